@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fails on a source file that .clang-format would change, and on an #include
 # that goes up a layer: core <- files <- settings <- ui / plan (ui and plan
-# never include each other).
+# never include each other); inside plan/, each stage includes only itself
+# and the stages below it: channel <- readers <- formats <- command_line <-
+# run <- checks <- program (and the program's mains above them all).
 # Usage: scripts/check-source.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,5 +34,22 @@ for layer in "${!allowed[@]}"; do
         fi
     done < <(git grep -nE '^#include "[^/"]+/' -- "$layer/" || true)
 done
+# The stages of plan/, lowest first.
+stages=(channel readers formats command_line run checks program)
+for ((i = 0; i < ${#stages[@]}; ++i)); do
+    below=" ${stages[*]:0:i+1} "
+    while IFS= read -r hit; do
+        included=$(sed -E 's/.*#include "plan\/([^/"]+)\/.*/\1/' <<<"$hit")
+        if [[ $below != *" $included "* ]]; then
+            echo "check-source: ${hit%%:*} includes from plan/$included/, above its stage (${stages[i]})"
+            status=1
+        fi
+    done < <(git grep -nE '^#include "plan/' -- "plan/${stages[i]}/" || true)
+done
+if git grep -qE '^#include "plan/[^/"]+"' -- plan/; then
+    echo "check-source: plan/ includes a header outside its stages:"
+    git grep -nE '^#include "plan/[^/"]+"' -- plan/ | sed 's/^/  /'
+    status=1
+fi
 [[ $status -eq 0 ]] && echo "check-source: formatting and include layers are clean"
 exit $status

@@ -237,7 +237,7 @@ TEST_F(Decode, ThreadsGiveTheSameRowsAndStopAtTheSameLine) {
         const Outcome run =
             Plan({"--step", "0.01", "--format", "json", "--threads", threads, "--decode"}, header);
         EXPECT_EQ(run.status, 2) << threads;
-        EXPECT_TRUE(run.error.starts_with("line 20029: \"0xzz\" is not hexadecimal")) << run.error;
+        EXPECT_TRUE(run.error.starts_with("line 20029: \"0xzz\" is no C constant")) << run.error;
         if (first.empty()) first = run.out;
         EXPECT_TRUE(run.out == first) << threads << " threads";
     }
@@ -343,29 +343,29 @@ TEST_F(Decode, VerifyTrustsNothingButTheCalculation) {
         {"CSV cut mid-line", csv.substr(0, csv.size() - 5), 1, "ends in the middle of line 5"},
         {"CSV cut at a line's end", csv.substr(0, csv.rfind("\r\n", csv.size() - 3) + 2), 0,
          "all 3 channels agree with the calculation; checked as a list: a CSV has no end mark"},
-        {"C header count", edited(header, "COUNT 4", "COUNT 5"), 1, "KESTROVA_CHANNEL_COUNT is 5"},
+        {"C header count", edited(header, "COUNT 4", "COUNT 5"), 1, "KESTROVA_CHANNEL_COUNT is \"5\""},
         {"C header entry commented out, another after it",
          edited(header, "    { 0x0014, 0x10, 0x00C, 0x19C, 0x07 },",
                 "    // { 0x0014, 0x10, 0x00C, 0x19C, 0x07 },\n    { 0xDEAD, 0x10, 0x00C, 0x19C, 0x07 },"),
          1, "Rt is DEAD in the file"},
-        {"C header entry of six values", edited(header, "0x19C, 0x07 },", "0x19C, 0x07, 0x1 },"), 2,
+        {"C header entry of six values", edited(header, "0x19C, 0x07 },", "0x19C, 0x07, 0x1 },"), 1,
          "an entry of 6 values"},
         {"C header two entries on a line",
-         edited(header, "0x19C, 0x07 },", "0x19C, 0x07 }, { 0x0014, 0x10, 0x00C, 0x19C, 0x07 },"), 2,
-         "not one entry and its comma"},
+         edited(header, "0x19C, 0x07 },", "0x19C, 0x07 }, { 0x0014, 0x10, 0x00C, 0x19C, 0x07 },"), 1,
+         "line 23: cannot decide which channel this entry is"},
         {"C header entry in #if 0, another in #else",
          edited(header, entry,
                 "#if 0\n" + entry + "\n#else\n    { 0xDEAD, 0x10, 0x00C, 0x19C, 0x07 },\n#endif"),
          1, "Rt is DEAD in the file"},
         {"C header entry in a block comment",
          edited(header, entry, "/*\n" + entry + "\n*/\n    { 0xDEAD, 0x10, 0x00C, 0x19C, 0x07 },"), 1,
-         "line 24: an entry that the compiler does not see"},
-        {"C header #if 1 around an entry", edited(header, entry, "#if 1\n" + entry + "\n#endif"), 1,
-         "\"#if 1\" in the array"},
+         "Rt is DEAD in the file"},
+        {"C header #if 1 around an entry", edited(header, entry, "#if 1\n" + entry + "\n#endif"), 0,
+         "all 4 channels agree"},
         {"C header channel in the old form with no entry",
          edited(header, "/* wanted 900.2, achieved 900 (mismatch) */\n" + entry,
                 "/* wanted 900.2: no entry. The calculation stopped */"),
-         2, "line 22: a channel's comment with no entry after it"},
+         1, "line 22: a channel's comment with no entry after it"},
         {"C header without its Step", edited(header, " *   Step      0.5\n", ""), 1, "does not record Step"},
         {"a band's channel deleted", without(band, row901), 1, "the band's channel 901 is missing"},
         {"a band's channel twice", edited(band, row901, row901 + row901), 1, "901 (line 5) is there twice"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -16,7 +17,8 @@
 #include "plan/channel/channel.h"
 #include "plan/channel/columns.h"
 #include "plan/checks/plan_stream.h"
-#include "plan/formats/c_header/compiled_lines.h"
+#include "plan/formats/c_header/c_header_text.h"
+#include "plan/formats/c_header/compiled_header.h"
 #include "plan/formats/format_registry.h"
 #include "plan/formats/register_set.h"
 #include "plan/run/band_count.h"
@@ -144,29 +146,70 @@ TEST(PlanReaders, PiecesOfAnySizeReadTheSame) {
     }
 }
 
-// What the compiler sees of each line: comments, even across lines, become
-// a space; a region of #if 0 up to its #else or #endif is nothing, however
-// deeply nested; a "/*" inside a string is no comment.
-TEST(PlanReaders, CompiledLinesAreWhatTheCompilerSees) {
+// What the compiler initialises the array with, whatever the layout: each
+// entry's values, after the channel's comment or not; and what cannot be
+// decided without the firmware's build.
+TEST(PlanReaders, CompiledHeaderIsWhatTheCompilerCompiles) {
     struct Case {
-        std::vector<std::string> lines;
-        std::vector<std::string> seen;  // trimmed
+        std::vector<std::string> lines;  // after the array's start
+        std::string entries;             // "comment? R S P C G;" each, in hexadecimal
+        std::string problems;            // words of each, in order
     };
+    const std::string start(plan::c_header::kArrayStart);
     const Case cases[] = {
-        {{"{ 1 }, /* a", "{ 2 }", "b */ { 3 },", "// { 4 }"}, {"{ 1 },", "", "{ 3 },", ""}},
-        {{"#if 0", "{ 1 }", "#if 1", "{ 2 }", "#endif", "#else", "{ 3 }", "#endif", "{ 4 }"},
-         {"#if 0", "", "", "", "", "#else", "{ 3 }", "#endif", "{ 4 }"}},
-        {{"#ifdef X", "{ 1 }", "#elif 1", "{ 2 }", "#else", "{ 3 }", "#endif"},
-         {"#ifdef X", "{ 1 }", "#elif 1", "", "", "", "#endif"}},
-        {{"#if 0", "#elif 0", "{ 1 }", "#elif 2", "{ 2 }", "#endif"},
-         {"#if 0", "", "", "#elif 2", "{ 2 }", "#endif"}},
-        {{"\"/*\" { 1 }", "'\"' /* x */ { 2 }", "# if 0 /* c */", "{ 3 }", "#endif"},
-         {"\"/*\" { 1 }", "'\"'   { 2 }", "# if 0", "", "#endif"}},
+        {{"/* wanted 1 */ {0x14,0x10}, /* a", "{ 2 } */ { 0x3, 012, 10, 0b11, 7u },"},
+         "w 14 10 0 0 0;- 3 a a 3 7;",
+         "no channel"},
+        {{"/* wanted 1 */ // C:\\boards\\", "{ 1, 2, 3, 4, 5 },", "/* wanted 2 */ { 6 },"},
+         "w 6 0 0 0 0;",
+         "no entry after"},
+        {{"#if 0", "/* wanted 1 */ { 1 },", "#elif 1 /* c */", "/* wanted 2 */ { 2 },", "#else", "{ 3 }",
+          "#endif"},
+         "w 2 0 0 0 0;",
+         ""},
+        {{"#define Z { 0, 0, 0, 0, 0 }", "/* wanted 1 */ Z, /* wanted 2 */ <% 0x1\\", "4 %>,"},
+         "w 0 0 0 0 0;w 14 0 0 0 0;",
+         ""},
+        {{"#if BOARD", "/* wanted 1 */ { 1 },", "#endif",
+          "/* wanted 2 */ { 2 + 1 }, /* wanted 3 */ { 3 }, ?\?=x"},
+         "w 1 0 0 0 0;w 3 0 0 0 0;",
+         "cannot decide whether #if;cannot decide the value;cannot decide what"},
+        {{"#include \"board.h\"", "/* wanted 1 */ { 1, 2, 3, 4, 5, 6 },", "\"/*\" /* wanted 2 */ { 2 },"},
+         "w 2 0 0 0 0;",
+         "cannot decide what;cannot decide an entry of 6;cannot decide what \"\"/*\"\" in the array"},
+    };
+    struct Listener final : plan::c_header::HeaderListener {
+        std::string entries, problems;
+        void Entry(const plan::c_header::CompiledEntry& entry) override {
+            entries.push_back(entry.comment.empty() ? '-' : 'w');
+            for (const std::uint32_t value : entry.values) {
+                char text[16];
+                entries.push_back(' ');
+                entries.append(text, std::to_chars(text, text + 16, value, 16).ptr);
+            }
+            entries.push_back(';');
+        }
+        void Problem(std::string what, bool) override { (problems += what) += '\n'; }
     };
     for (const Case& c : cases) {
-        plan::CompiledLines compiled;
-        for (std::size_t i = 0; i < c.lines.size(); ++i)
-            EXPECT_EQ(plan::Trimmed(compiled.Next(c.lines[i])), c.seen[i]) << c.lines[i];
+        Listener listener;
+        plan::c_header::CompiledHeader compiled(listener);
+        compiled.Line(start);
+        for (const std::string& line : c.lines) compiled.Line(line);
+        compiled.Line("};");
+        compiled.End();
+        EXPECT_EQ(listener.entries, c.entries) << c.lines[0];
+        std::size_t at = 0;
+        for (std::size_t from = 0; from < c.problems.size();) {
+            const std::size_t end = std::min(c.problems.find(';', from), c.problems.size());
+            const std::string words = c.problems.substr(from, end - from);
+            at = listener.problems.find(words, at);
+            EXPECT_NE(at, std::string::npos) << words << " in\n" << listener.problems;
+            from = end + 1;
+        }
+        if (c.problems.empty()) {
+            EXPECT_EQ(listener.problems, "") << c.lines[0];
+        }
     }
 }
 

@@ -1,16 +1,20 @@
 // Decoding register sets and verifying plan files, from the command line.
 #include "plan/checks/check_runs.h"
 
+#include <algorithm>
 #include <istream>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
+#include "core/numeric_text.h"
+#include "core/registers.h"
 #include "plan/channel/channel.h"
 #include "plan/channel/text_escapes.h"
 #include "plan/checks/decode.h"
 #include "plan/checks/plan_stream.h"
 #include "plan/checks/verify.h"
-#include "plan/formats/c_header/compiled_lines.h"
+#include "plan/formats/c_header/compiled_header.h"
 #include "plan/formats/format_registry.h"
 #include "plan/formats/plan_file.h"
 #include "plan/run/block_pipeline.h"
@@ -65,34 +69,63 @@ struct SetBlock {
 
 constexpr std::size_t kBlockLines = 1024, kBatchLines = 64 * kBlockLines, kBatchBytes = std::size_t{1} << 20;
 
-// Reads the next batch of lines; false when there are none. The entries
-// as the compiler sees them; of a whole C header this program wrote, those
-// of its array only.
-class SetLineReader {
+// Reads the next batch of lines; false when there are none. Of a whole C
+// header this program wrote, the entries the compiler compiles, each as a
+// line of its five registers, but those of zeros (a channel without
+// registers).
+class SetLineReader final : public c_header::HeaderListener {
 public:
     explicit SetLineReader(std::istream& input) : input_(input) {}
     bool Next(SetLines& lines) {
         lines.texts.clear();
         lines.ends.clear();
         lines.numbers.clear();
-        while (lines.ends.size() < kBatchLines && lines.texts.size() < kBatchBytes &&
-               NextLine(input_, buffer_, line_, number_ + 1)) {
-            ++number_;
-            if (const auto code = filter_.Next(line_, number_ == 1)) {
-                lines.texts += *code;
-                lines.ends.push_back(lines.texts.size());
-                lines.numbers.push_back(number_);
+        lines_ = &lines;
+        while (lines.ends.size() < kBatchLines && lines.texts.size() < kBatchBytes && !ended_ && !failure_) {
+            if (!NextLine(input_, buffer_, line_, number_ + 1)) {
+                ended_ = true;
+                if (header_) header_->End();
+                break;
             }
+            if (++number_ == 1 && CHeaderPlanReader().Recognises(line_)) header_.emplace(*this);
+            if (header_) {
+                header_->Line(line_);
+                continue;
+            }
+            lines.texts += line_;
+            lines.ends.push_back(lines.texts.size());
+            lines.numbers.push_back(number_);
         }
         return !lines.ends.empty();
     }
+    // What the compiler makes of the entries after those read is in doubt:
+    // no set is decoded from a guess.
+    const std::optional<std::string>& Failure() const { return failure_; }
 
 private:
+    void Entry(const c_header::CompiledEntry& entry) override {
+        if (failure_) return;
+        if (std::all_of(entry.values.begin(), entry.values.end(), [](std::uint32_t v) { return v == 0; }))
+            return;
+        for (std::size_t r = 0; r < entry.values.size(); ++r) {
+            (lines_->texts += r == 0 ? "" : " ") +=
+                PadLeftZeros(HexText(static_cast<std::int32_t>(entry.values[r])), kRegisters[r].width);
+        }
+        lines_->ends.push_back(lines_->texts.size());
+        lines_->numbers.push_back(entry.line);
+    }
+    void Problem(std::string what, bool entriesInDoubt) override {
+        if (entriesInDoubt && !failure_) failure_ = std::move(what);
+    }
+
     std::istream& input_;
-    SetLineFilter filter_;
+    std::optional<c_header::CompiledHeader> header_;
+    SetLines* lines_ = nullptr;
     std::vector<char> buffer_;
     std::string line_;
     std::size_t number_ = 0;
+    bool ended_ = false;
+    std::optional<std::string> failure_;
 };
 
 }  // namespace
@@ -126,7 +159,11 @@ int RunDecode(const Options& options, const MemoryPanel& parameters, unsigned th
     SetLines lines;
     if (options.frequencies.empty() && io.input != nullptr) {
         SetLineReader reader(*io.input);
-        while (reader.Next(lines)) {
+        for (;;) {
+            if (!reader.Next(lines)) {
+                if (reader.Failure()) throw UsageError(*reader.Failure());
+                break;
+            }
             const auto blocks = static_cast<long long>((lines.ends.size() + kBlockLines - 1) / kBlockLines);
             RunInOrder<SetBlock>(
                 blocks, threads, [] { return 0; },

@@ -186,6 +186,7 @@ VerifyResult VerifyPlan(PlanStream& plan, const MemoryPanel& parameters,
     ColumnSet held = 0;
     std::optional<Channels> band;
     std::optional<BandCheck> bandCheck;
+    std::optional<Channels> frameBand;
     bool begun = false;
     for (bool more = plan.Next(); more; more = plan.Next()) {
         const PlanRecords& records = plan.Records();
@@ -203,6 +204,8 @@ VerifyResult VerifyPlan(PlanStream& plan, const MemoryPanel& parameters,
             for (const auto& parameter : records.parameters)
                 recordsBand = recordsBand || parameter.first == Field::Fl;
             band = bandFor(recordsBand);
+            // The file's frame is the planner's for a band where it records one.
+            if (recordsBand) frameBand = band;
             if (band) bandCheck.emplace(*band, write);
             result.asBand = band.has_value();
             result.endMarked = reader.MarksItsEnd();
@@ -267,6 +270,19 @@ VerifyResult VerifyPlan(PlanStream& plan, const MemoryPanel& parameters,
     progress.Finish();
     if (result.channels == 0) FailAtLine(plan.Line(), "no channel: not a plan");
     result.truncation = plan.Records().truncation;
+    if (!result.truncation) {
+        // What the planner writes around its rows, for as many channels as the file has.
+        Provenance provenance;
+        if (frameBand) provenance.band = frameBand->Band();
+        const std::unique_ptr<ChannelWriter> writer = format.makeWriter();
+        std::string frame;
+        writer->Begin(provenance, frame);
+        writer->End(result.channels, result.channels, frame);
+        for (const std::string& problem : reader.FrameProblems(plan.Records(), frame)) {
+            write(problem + "\n");
+            ++result.otherProblems;
+        }
+    }
     if (bandCheck) result.bandProblems = bandCheck->Finish();
     return result;
 }

@@ -136,6 +136,14 @@ public:
     // header's "};"), so that one cut short shows; a CSV does not: cut at a
     // line's end, it is a shorter list.
     virtual bool MarksItsEnd() const { return true; }
+    // What the file holds beyond its channels' records (at its end, in
+    // records.file) against the planner's own file for the same plan with
+    // no channel's row, plannerFrame: a "line N: ..." each. None for a
+    // format whose records are all it holds.
+    virtual std::vector<std::string> FrameProblems(const PlanRecords&, std::string_view plannerFrame) const {
+        (void)plannerFrame;
+        return {};
+    }
     // A fault's words as this format writes them.
     virtual std::string AsWritten(std::string_view fault) const { return std::string(fault); }
 };

@@ -1,12 +1,18 @@
-// Reading a C header plan: the parameters of its opening comment, and each
-// channel's comment with its entry, or the comment that stands in for the
-// entry of a channel that faulted.
+// Reading a C header plan as the compiler reads it: the parameters of its
+// opening comment, each channel's comment with the entry after it, and
+// what the compiler gets beyond the entries, compared with the planner's.
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "core/numeric_text.h"
+#include "core/registers.h"
 
 #include "plan/channel/channel.h"
 #include "plan/channel/text_escapes.h"
 #include "plan/formats/c_header/c_header_text.h"
-#include "plan/formats/c_header/compiled_lines.h"
+#include "plan/formats/c_header/compiled_header.h"
 #include "plan/formats/plan_file.h"
 
 namespace kestrova::plan {
@@ -14,171 +20,144 @@ namespace {
 
 using namespace c_header;
 
-// Line after line: the opening comment's parameters, then the array, in
-// which each channel's comment and its entry are one record, then the count
-// and the include guard's end. The array holds nothing else that the
-// compiler sees: any other line in it is reported.
-class CHeaderSplitter final : public RecordSplitter {
+// What the splitter made of a piece: the register values of each record,
+// and the records it wrote itself (a channel's comment that does not stand
+// as written before its entry); at the file's end, what the compiler got
+// beyond the entries.
+struct HeaderPiece final : FileState {
+    std::string made;
+    std::vector<std::array<std::uint32_t, kMembers>> values;
+    std::shared_ptr<const CompiledHeader> compiled;  // at the file's end
+};
+
+const HeaderPiece& PieceOf(const PlanRecords& in) {
+    return static_cast<const HeaderPiece&>(*in.file);
+}
+
+// Line after line through the compiler's view of the file: each channel's
+// comment and the entry after it are one record. The opening comment's
+// parameters are read as its lines stand.
+class CHeaderSplitter final : public RecordSplitter, public HeaderListener {
 public:
-    explicit CHeaderSplitter(std::size_t firstLine) : line_(firstLine) {}
+    explicit CHeaderSplitter(std::size_t firstLine)
+        : compiled_(std::make_shared<CompiledHeader>(*this, firstLine)), line_(firstLine) {}
 
     std::size_t Split(std::string_view text, bool atEnd, PlanRecords& out) override {
+        compiled_->ForgetRaw();  // the last piece may be gone
+        auto piece = std::make_shared<HeaderPiece>();
+        piece_ = piece.get();
+        out_ = &out;
+        text_ = text;
+        where_.clear();
         std::size_t at = 0;
-        std::string_view line;
-        // The next line from at, and where the one after it begins; false
-        // when text ends before the line does.
-        const auto lineFrom = [&](std::size_t from, std::string_view& found, std::size_t& next) {
-            if (from >= text.size()) return false;
-            std::size_t end = text.find('\n', from);
-            if (end == std::string_view::npos && !atEnd) return false;
-            end = std::min(end, text.size());
-            found = text.substr(from, end - from);
-            if (found.ends_with('\r')) found.remove_suffix(1);
-            next = end + 1;
-            return true;
-        };
-        for (std::size_t next = 0; lineFrom(at, line, next); at = std::min(next, text.size())) {
-            const std::size_t number = line_;
-            const std::string_view trimmed = Trimmed(line);
-            if (!inArray_ || arrayEnd_ != 0) {
-                ++line_;
-                Line(line, trimmed, number, out);
-                continue;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string_view::npos) {
+                if (!atEnd) break;
+                end = text.size();
             }
-            // In the array, each line as the compiler sees it.
-            const CompiledLines before = compiled_;
-            const std::string_view code = Trimmed(compiled_.Next(line));
-            if (!ChannelComment(trimmed, code)) {
-                ++line_;
-                ArrayLine(trimmed, code, number, out);
-                continue;
-            }
-            // The channel's comment, and on a later line the entry the compiler sees.
-            std::size_t entryNumber = number, after = next;
-            std::string_view entry;
-            std::vector<std::string> between;
-            bool cut = false;
-            for (;;) {
-                if (!lineFrom(std::min(after, text.size()), entry, after)) {
-                    if (!atEnd) {
-                        compiled_ = before;
-                        return at;  // the entry comes with the next piece
-                    }
-                    cut = true;  // the file ends after the comment: cut short
-                    break;
-                }
-                ++entryNumber;
-                const std::string_view entryCode = Trimmed(compiled_.Next(entry));
-                entry = Trimmed(entry);
-                if (IsEntry(entryCode)) break;
-                if (ChannelComment(entry, entryCode) || entryCode == kArrayEnd)
-                    FailAtLine(number, "a channel's comment with no entry after it");
-                if (!entry.empty()) between.push_back(NoEntry(entryNumber, entry, entryCode));
-            }
-            out.otherProblems.insert(out.otherProblems.end(), between.begin(), between.end());
-            if (cut) {
-                out.otherProblems.push_back("line " + std::to_string(number) +
-                                            ": a channel's comment with no entry after it");
-                line_ = entryNumber + 1;
-                at = text.size();
-                break;
-            }
-            // The comment and its entry, as one record: they are side by side in the text.
-            out.records.emplace_back(trimmed.data(),
-                                     static_cast<std::size_t>(entry.data() + entry.size() - trimmed.data()));
-            out.lines.push_back(number);
-            ++entries_;
-            line_ = entryNumber + 1;
-            next = after;
+            std::string_view line = text.substr(at, end - at);
+            if (line.ends_with('\r')) line.remove_suffix(1);
+            if (opening_) Opening(line);
+            ++line_;
+            compiled_->Line(line);
+            at = std::min(end + 1, text.size());
         }
-        if (!atEnd) return at;
-        const std::size_t last = line_ - 1;
-        const auto cut = [&](std::string_view before) {
-            out.truncation =
-                "the file ends at line " + std::to_string(last) + " before " + std::string(before);
-        };
-        if (arrayEnd_ == 0)
-            cut("the array's closing \"};\"");
-        else if (countLine_ == 0)
-            cut("KESTROVA_CHANNEL_COUNT");
-        else if (guardEnd_ == 0)
-            cut("the closing #endif");
-        if (countLine_ != 0 && count_ != std::to_string(entries_))
-            out.otherProblems.push_back("line " + std::to_string(countLine_) +
-                                        ": KESTROVA_CHANNEL_COUNT is " + Visible(count_) +
-                                        ", but the array has " + std::to_string(entries_) + " entries");
-        return text.size();
+        if (atEnd) Finish(out, *piece);
+        // The records, now that what was made for them stays where it is.
+        for (const auto& [from, size, made] : where_)
+            out.records.push_back(made ? std::string_view(piece->made).substr(from, size)
+                                       : text.substr(from, size));
+        out.file = std::move(piece);
+        return at;
     }
 
     std::size_t Line() const override { return line_; }
 
 private:
-    // Any line but a channel's comment with its entry.
-    void Line(std::string_view line, std::string_view trimmed, std::size_t number, PlanRecords& out) {
-        if (opening_) {
-            if (line.starts_with(kOpeningEnd)) opening_ = false;
-            if (line.starts_with(kParameterLine)) Parameter(line.substr(kParameterLine.size()), out);
-        } else if (arrayEnd_ != 0) {
-            if (trimmed.starts_with(kCountDefine))
-                count_ = Trimmed(trimmed.substr(kCountDefine.size())), countLine_ = number;
-            if (trimmed == kGuardEnd) guardEnd_ = number;
-        } else if (!inArray_) {
-            inArray_ = trimmed == kArrayStart;
+    void Entry(const CompiledEntry& entry) override {
+        if (entry.comment.empty()) return;  // reported: no channel to check it against
+        // As written where the comment and the entry stand in this piece;
+        // else the comment alone.
+        if (entry.raw && entry.raw->data() >= text_.data() &&
+            entry.raw->data() + entry.raw->size() <= text_.data() + text_.size()) {
+            where_.push_back(
+                {static_cast<std::size_t>(entry.raw->data() - text_.data()), entry.raw->size(), false});
+        } else {
+            where_.push_back({piece_->made.size(), entry.comment.size(), true});
+            piece_->made += entry.comment;
         }
+        piece_->values.push_back(entry.values);
+        out_->lines.push_back(entry.commentLine);
     }
 
-    // A line of the array other than a channel's comment and its entry.
-    void ArrayLine(std::string_view trimmed, std::string_view code, std::size_t number, PlanRecords& out) {
-        if (code == kArrayEnd) {
-            arrayEnd_ = number;
-        } else if (!trimmed.empty() && !(trimmed == kNoChannelEntry && !compiled_.Skipped())) {
-            out.otherProblems.push_back(NoEntry(number, trimmed, code));
-        }
-    }
+    void Problem(std::string what, bool) override { out_->otherProblems.push_back(std::move(what)); }
 
-    // A channel's comment that the compiler passes over as a comment, not
-    // one in a region it skips.
-    bool ChannelComment(std::string_view trimmed, std::string_view code) const {
-        return trimmed.starts_with(kWanted) && code.empty() && !compiled_.Skipped();
-    }
-
-    static bool IsEntry(std::string_view code) {
-        return code.starts_with(kEntryStart) || code.starts_with(kNoRegistersName);
-    }
-
-    // What the compiler sees in the array that is no entry of a channel.
-    static std::string NoEntry(std::size_t number, std::string_view trimmed, std::string_view code) {
-        std::string said = "line " + std::to_string(number) + ": ";
-        if (code.starts_with("{") || code.starts_with(kNoRegistersName))
-            return said += "an entry with no channel's comment before it";
-        if (code.empty() && (trimmed.find(kEntryStart) != std::string_view::npos ||
-                             trimmed.find(kNoRegistersName) != std::string_view::npos))
-            return said += "an entry that the compiler does not see (in a comment or a skipped #if)";
-        (said += '"') += Visible(trimmed.substr(0, 60));
-        if (trimmed.size() > 60) said += "...";
-        return said += "\" in the array, which is no channel's comment or entry";
-    }
-
-    // "TERM   TEXT": a parameter the plan was made with (the last, if twice).
-    static void Parameter(std::string_view rest, PlanRecords& out) {
+    // A line of the opening comment: "TERM   TEXT" a parameter the plan was
+    // made with (the last, if twice).
+    void Opening(std::string_view line) {
+        if (line.starts_with(kOpeningEnd)) opening_ = false;
+        if (!line.starts_with(kParameterLine)) return;
+        const std::string_view rest = line.substr(kParameterLine.size());
         for (const Field field : kParameterFields) {
             const std::string_view term = Info(field).term;
             if (!rest.starts_with(term) || rest.size() <= term.size() || rest[term.size()] != ' ') continue;
-            std::erase_if(out.parameters, [field](const auto& recorded) { return recorded.first == field; });
-            out.parameters.emplace_back(field, std::string(Trimmed(rest.substr(term.size()))));
+            std::erase_if(out_->parameters,
+                          [field](const auto& recorded) { return recorded.first == field; });
+            out_->parameters.emplace_back(field, std::string(Trimmed(rest.substr(term.size()))));
         }
     }
 
+    void Finish(PlanRecords& out, HeaderPiece& piece) {
+        compiled_->End();
+        const auto cut = [&](std::string_view before) {
+            out.truncation = "the file ends at line " + std::to_string(compiled_->LastLine()) + " before " +
+                             std::string(before);
+        };
+        if (compiled_->ArrayBegun() && !compiled_->ArrayEnded())
+            cut("the array's closing \"};\"");
+        else if (!compiled_->ConditionalsClosed())
+            cut("the closing #endif");
+        else
+            piece.compiled = compiled_;
+    }
+
+    struct Where {
+        std::size_t from, size;
+        bool made;
+    };
+    std::shared_ptr<CompiledHeader> compiled_;
     std::size_t line_;
-    CompiledLines compiled_;  // of the array
-    bool opening_ = true, inArray_ = false;
-    std::size_t entries_ = 0, arrayEnd_ = 0, countLine_ = 0, guardEnd_ = 0;
-    std::string count_;
+    bool opening_ = true;
+    HeaderPiece* piece_ = nullptr;
+    PlanRecords* out_ = nullptr;
+    std::string_view text_;
+    std::vector<Where> where_;
+};
+
+// The planner's frame, compiled: its header for a plan of no channel.
+class Quiet final : public HeaderListener {
+    void Entry(const CompiledEntry&) override {}
+    void Problem(std::string, bool) override {}
 };
 
 class CHeaderReader final : public PlanReader {
 public:
-    bool Recognises(std::string_view start) const override { return start.starts_with(Trimmed(kOpening)); }
+    bool Recognises(std::string_view start) const override {
+        // As the compiler reads it: a backslash at a line's end joins the next.
+        std::string joined;
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            std::size_t next = i + 1;
+            while (start[i] == '\\' && next < start.size() &&
+                   (start[next] == ' ' || start[next] == '\t' || start[next] == '\r'))
+                ++next;
+            if (start[i] == '\\' && next < start.size() && start[next] == '\n')
+                i = next;
+            else
+                joined += start[i];
+        }
+        return std::string_view(joined).starts_with(Trimmed(kOpening));
+    }
 
     std::unique_ptr<RecordSplitter> Splitter(std::size_t firstLine) const override {
         return std::make_unique<CHeaderSplitter>(firstLine);
@@ -188,76 +167,74 @@ public:
 
     std::optional<std::string_view> QuickWanted(const PlanRecords& in, std::size_t i) const override {
         // As Read finds it: before the mark of a channel without registers, or the achieved frequency.
-        const std::string_view text = in.records[i].substr(kWanted.size());
-        const std::string_view comment = text.substr(0, text.find('\n'));
+        const std::string_view comment = Comment(in.records[i]);
         for (const std::string_view marker : {kNoRegisters, kAchieved})
             if (const std::size_t at = comment.find(marker); at != std::string_view::npos)
                 return comment.substr(0, at);
         return std::nullopt;
     }
 
+    // The record of a row as the splitter cuts it: from the comment to the entry's end.
     std::string_view RecordOf(std::string_view row) const override {
-        if (row.ends_with('\n')) row.remove_suffix(1);
-        return Trimmed(row);
+        row = Trimmed(row.substr(0, row.find_last_not_of(",\n") + 1));
+        return row;
     }
 
     void Read(const PlanRecords& in, std::size_t i, RowScratch&, PlanRow& row) const override {
-        const std::size_t line = in.lines[i];
-        std::string_view text = in.records[i].substr(kWanted.size());
+        const std::string_view comment = Comment(in.records[i]);
+        const auto& values = PieceOf(in).values[i];
         row.Clear();
-        // A channel without registers: its fault in the comment, and the
-        // entry KESTROVA_NO_REGISTERS.
-        const std::string_view comment = text.substr(0, text.find('\n'));
+        const auto registers = [&] {
+            for (std::size_t r = 0; r < kRegisterColumns.size(); ++r)
+                row.Set(kRegisterColumns[r],
+                        PadLeftZeros(HexText(static_cast<std::int32_t>(values[r])), kRegisters[r].width));
+        };
+        // A channel without registers: its fault in the comment, and an entry of zeros.
         if (const std::size_t at = comment.find(kNoRegisters); at != std::string_view::npos) {
             row.Set(Column::Wanted, comment.substr(0, at));
             std::string_view fault = comment.substr(at + kNoRegisters.size());
-            if (fault.ends_with(kCommentEnd)) fault.remove_suffix(kCommentEnd.size());
+            if (fault.ends_with(' ')) fault.remove_suffix(1);
             row.Set(Column::Fault, fault);
-            if (!Trimmed(text.substr(std::min(text.size(), comment.size() + 1)))
-                     .starts_with(kNoRegistersName))
-                FailAtLine(line + 1,
-                           "a channel without registers whose entry is not " + std::string(kNoRegistersName));
+            if (std::any_of(values.begin(), values.end(), [](std::uint32_t value) { return value != 0; }))
+                registers();
             return;
         }
-        const std::size_t comma = text.find(kAchieved);
-        const std::size_t close = text.find(kCommentEnd);
-        // The entry is the record's last line: what stands between the comment
-        // and it (a line commented out, say) is no part of it.
-        const std::size_t entryLine = text.rfind('\n');
-        const std::size_t open = entryLine == std::string_view::npos ? entryLine : text.find('{', entryLine);
-        if (comma == std::string_view::npos || close == std::string_view::npos ||
-            open == std::string_view::npos || close < comma)
-            FailAtLine(line, "not a channel's comment and entry");
-        row.Set(Column::Wanted, text.substr(0, comma));
-        std::string_view achieved = text.substr(comma + kAchieved.size(), close - comma - kAchieved.size());
+        const std::size_t comma = comment.find(kAchieved);
+        if (comma == std::string_view::npos) FailAtLine(in.lines[i], "not a channel's comment");
+        row.Set(Column::Wanted, comment.substr(0, comma));
+        std::string_view achieved = Trimmed(comment.substr(comma + kAchieved.size()));
         const bool mismatch = achieved.ends_with(kMismatch);
         if (mismatch) achieved.remove_suffix(kMismatch.size());
         row.Set(Column::Achieved, achieved);
         row.Set(Column::Mismatch, mismatch ? kYes : kNo);
-        const std::size_t entryNumber =
-            line + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-        std::string_view entry = text.substr(open + 1);
-        const std::size_t closing = entry.find('}');
-        // What the compiler sees: one entry of five values, and nothing after it but its comma.
-        if (closing == std::string_view::npos || Trimmed(entry.substr(closing + 1)) != ",")
-            FailAtLine(entryNumber, "not one entry and its comma");
-        entry = entry.substr(0, closing);
-        std::size_t r = 0;
-        for (std::size_t at = 0; at <= entry.size(); ++r) {
-            const std::size_t end = std::min(entry.find(',', at), entry.size());
-            std::string_view value = Trimmed(entry.substr(at, end - at));
-            if (value.starts_with("0x") || value.starts_with("0X")) value.remove_prefix(2);
-            if (r < kRegisterColumns.size()) row.Set(kRegisterColumns[r], value);
-            at = end + 1;
-        }
-        if (r != kRegisterColumns.size())
-            FailAtLine(entryNumber, "an entry of " + std::to_string(r) + " values, not the five registers");
+        registers();
     }
 
     std::string AsWritten(std::string_view fault) const override {
         std::string written;
         AppendCommentText(written, fault);
         return written;
+    }
+
+    std::vector<std::string> FrameProblems(const PlanRecords& in,
+                                           std::string_view plannerFrame) const override {
+        if (!in.file || !PieceOf(in).compiled) return {};
+        Quiet quiet;
+        CompiledHeader planner(quiet);
+        for (std::size_t at = 0; at < plannerFrame.size();) {
+            const std::size_t end = std::min(plannerFrame.find('\n', at), plannerFrame.size());
+            planner.Line(plannerFrame.substr(at, end - at));
+            at = end + 1;
+        }
+        planner.End();
+        return PieceOf(in).compiled->Differences(planner);
+    }
+
+private:
+    // What a channel's comment says: after "/* wanted ", up to its end.
+    static std::string_view Comment(std::string_view record) {
+        const std::size_t end = record.find("*/");
+        return record.substr(kWanted.size(), end - kWanted.size());
     }
 };
 

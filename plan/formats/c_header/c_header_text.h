@@ -50,6 +50,7 @@ inline constexpr std::string_view kArrayStart =
 // The end: the array's, the count of its entries, the include guard's.
 inline constexpr std::string_view kArrayEnd = "};";
 inline constexpr std::string_view kCountDefine = "#define KESTROVA_CHANNEL_COUNT ";
+inline constexpr std::string_view kGuardName = "KESTROVA_CHANNELS_H";
 inline constexpr std::string_view kGuardEnd = "#endif /* KESTROVA_CHANNELS_H */";
 
 }  // namespace kestrova::plan::c_header

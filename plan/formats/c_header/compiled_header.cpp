@@ -1,0 +1,849 @@
+// The translation phases of a header, as far as they decide its table.
+#include "plan/formats/c_header/compiled_header.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <functional>
+
+#include "plan/channel/text_escapes.h"
+#include "plan/formats/c_header/c_header_text.h"
+#include "plan/formats/c_header/c_literals.h"
+#include "plan/formats/plan_file.h"
+
+namespace kestrova::plan::c_header {
+namespace {
+
+// What no plan's header comes near, so that a hostile file is held in bounded memory.
+constexpr std::size_t kFrameTokens = 4096, kDirectiveTokens = 4096, kMacros = 4096, kNesting = 256,
+                      kExpansion = 4096;
+
+constexpr bool IsHorizontalBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r';
+}
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+constexpr bool IsIdentifierStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+constexpr bool IsIdentifierPart(char c) {
+    return IsIdentifierStart(c) || IsDigit(c);
+}
+// The character after "??" that makes a trigraph of ISO C.
+constexpr bool IsTrigraph(char c) {
+    return std::string_view("=(/)'<!>-").find(c) != std::string_view::npos;
+}
+
+// C's punctuators, the longest first; a digraph as what it stands for.
+struct Punctuator {
+    std::string_view spelled, meant;
+};
+constexpr Punctuator kPunctuators[] = {
+    {"%:%:", "##"}, {"<<=", "<<="}, {">>=", ">>="}, {"...", "..."}, {"->", "->"}, {"++", "++"},
+    {"--", "--"},   {"<<", "<<"},   {">>", ">>"},   {"<=", "<="},   {">=", ">="}, {"==", "=="},
+    {"!=", "!="},   {"&&", "&&"},   {"||", "||"},   {"*=", "*="},   {"/=", "/="}, {"%=", "%="},
+    {"+=", "+="},   {"-=", "-="},   {"&=", "&="},   {"^=", "^="},   {"|=", "|="}, {"##", "##"},
+    {"<:", "["},    {":>", "]"},    {"<%", "{"},    {"%>", "}"},    {"%:", "#"},
+};
+constexpr std::string_view kSingle = "[](){}.&*+-~!/%<>^|?:;=,#";
+
+std::string At(std::size_t line, std::string_view what) {
+    return "line " + std::to_string(line) + ": " + std::string(what);
+}
+
+std::string Quoted(std::string_view text) {
+    std::string quoted = Shortened(Visible(text), 40);
+    quoted.insert(quoted.begin(), '"');
+    quoted += '"';
+    return quoted;
+}
+
+bool IsNumber(std::string_view text) {
+    return !text.empty() && (IsDigit(text[0]) || (text[0] == '.' && text.size() > 1 && IsDigit(text[1])));
+}
+
+// Two tokens the compiler takes alike: the same spelling, or constants of
+// the same type and value however written.
+bool SameToken(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    if (!IsNumber(a) || !IsNumber(b)) return false;
+    if (const auto x = IntegerConstant(a), y = IntegerConstant(b); x && y)
+        return x->value == y->value && x->type == y->type;
+    if (const auto x = FloatingConstant(a), y = FloatingConstant(b); x && y)
+        return x->value == y->value && x->type == y->type;
+    return false;
+}
+
+bool SameBody(const HeaderMacro& a, const HeaderMacro& b) {
+    return a.function == b.function &&
+           std::equal(a.body.begin(), a.body.end(), b.body.begin(), b.body.end(), SameToken);
+}
+
+std::string Spelled(const std::vector<std::string>& tokens) {
+    std::string text;
+    for (const std::string& token : tokens) (text += text.empty() ? "" : " ") += token;
+    return text;
+}
+
+// The tokens of one of the planner's fixed texts, which holds identifiers
+// and one-character punctuators only.
+std::vector<std::string> FixedTokens(std::string_view text) {
+    std::vector<std::string> tokens;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+        } else if (IsIdentifierPart(text[i])) {
+            const std::size_t start = i;
+            while (i < text.size() && IsIdentifierPart(text[i])) ++i;
+            tokens.emplace_back(text.substr(start, i - start));
+        } else {
+            tokens.emplace_back(1, text[i++]);
+        }
+    }
+    return tokens;
+}
+
+// A value of a #if expression: C's intmax_t or uintmax_t.
+struct Value {
+    std::uint64_t bits = 0;
+    bool isUnsigned = false;
+    bool True() const { return bits != 0; }
+};
+
+// Evaluates the tokens of a #if, every macro expanded and every "defined"
+// replaced already; nothing on what it cannot evaluate.
+class Expression {
+public:
+    explicit Expression(const std::vector<HeaderToken>& tokens) : tokens_(tokens) {}
+    std::optional<Value> Evaluate(std::string& why) {
+        const std::optional<Value> value = Conditional();
+        if (!value || at_ != tokens_.size()) {
+            if (why_.empty()) why_ = "its expression";
+            why = why_;
+            return std::nullopt;
+        }
+        return value;
+    }
+
+private:
+    bool Next(std::string_view text) {
+        if (at_ < tokens_.size() && tokens_[at_].text == text) return ++at_, true;
+        return false;
+    }
+    std::optional<Value> Conditional() {
+        const auto condition = Binary(0);
+        if (!condition || !Next("?")) return condition;
+        const auto a = Conditional();
+        if (!a || !Next(":")) return std::nullopt;
+        const auto b = Conditional();
+        if (!b) return std::nullopt;
+        Value result = condition->True() ? *a : *b;
+        result.isUnsigned = a->isUnsigned || b->isUnsigned;
+        return result;
+    }
+    static int Precedence(std::string_view op) {
+        static constexpr std::pair<std::string_view, int> kLevels[] = {
+            {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5}, {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
+            {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9}, {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10},
+        };
+        for (const auto& [name, level] : kLevels)
+            if (name == op) return level;
+        return -1;
+    }
+    std::optional<Value> Binary(int above) {
+        auto left = Unary();
+        while (left && at_ < tokens_.size()) {
+            const std::string op = tokens_[at_].text;
+            const int level = Precedence(op);
+            if (level <= above) break;
+            ++at_;
+            const auto right = Binary(level);
+            if (!right) return std::nullopt;
+            left = Apply(op, *left, *right);
+        }
+        return left;
+    }
+    std::optional<Value> Apply(std::string_view op, Value a, Value b) {
+        const bool u = a.isUnsigned || b.isUnsigned;
+        const auto s = [](Value v) { return static_cast<std::int64_t>(v.bits); };
+        const auto flag = [](bool yes) { return Value{yes ? 1u : 0u, false}; };
+        if (op == "||") return flag(a.True() || b.True());
+        if (op == "&&") return flag(a.True() && b.True());
+        if (op == "==") return flag(a.bits == b.bits);
+        if (op == "!=") return flag(a.bits != b.bits);
+        if (op == "<") return flag(u ? a.bits < b.bits : s(a) < s(b));
+        if (op == ">") return flag(u ? a.bits > b.bits : s(a) > s(b));
+        if (op == "<=") return flag(u ? a.bits <= b.bits : s(a) <= s(b));
+        if (op == ">=") return flag(u ? a.bits >= b.bits : s(a) >= s(b));
+        if (op == "<<" || op == ">>") {
+            if (b.bits >= 64) return why_ = "a shift by " + std::to_string(b.bits), std::nullopt;
+            if (op == "<<") return Value{a.bits << b.bits, a.isUnsigned};
+            return Value{a.isUnsigned ? a.bits >> b.bits : static_cast<std::uint64_t>(s(a) >> b.bits),
+                         a.isUnsigned};
+        }
+        if (op == "|") return Value{a.bits | b.bits, u};
+        if (op == "^") return Value{a.bits ^ b.bits, u};
+        if (op == "&") return Value{a.bits & b.bits, u};
+        if (op == "+") return Value{a.bits + b.bits, u};
+        if (op == "-") return Value{a.bits - b.bits, u};
+        if (op == "*") return Value{a.bits * b.bits, u};
+        if (b.bits == 0) return why_ = "a division by zero", std::nullopt;
+        if (!u && s(b) == -1) return Value{op == "/" ? 0 - a.bits : 0, false};
+        if (op == "/")
+            return u ? Value{a.bits / b.bits, true} : Value{static_cast<std::uint64_t>(s(a) / s(b)), false};
+        return u ? Value{a.bits % b.bits, true} : Value{static_cast<std::uint64_t>(s(a) % s(b)), false};
+    }
+    std::optional<Value> Unary() {
+        if (at_ >= tokens_.size()) return std::nullopt;
+        const std::string& text = tokens_[at_].text;
+        if (text == "+" || text == "-" || text == "~" || text == "!") {
+            ++at_;
+            auto value = Unary();
+            if (!value) return std::nullopt;
+            if (text == "-") value->bits = 0 - value->bits;
+            if (text == "~") value->bits = ~value->bits;
+            if (text == "!") *value = Value{value->True() ? 0u : 1u, false};
+            return value;
+        }
+        if (Next("(")) {
+            auto value = Conditional();
+            if (!value || !Next(")")) return std::nullopt;
+            return value;
+        }
+        ++at_;
+        if (const auto constant = IntegerConstant(text))
+            return Value{constant->value, IsUnsignedType(constant->type)};
+        why_ = "what " + Quoted(text) + " is there";
+        return std::nullopt;
+    }
+
+    const std::vector<HeaderToken>& tokens_;
+    std::size_t at_ = 0;
+    std::string why_;
+};
+
+}  // namespace
+
+CompiledHeader::CompiledHeader(HeaderListener& listener, std::size_t firstLine)
+    : listener_(listener), line_(firstLine) {
+    // The header's own guard: the file is read as included once, before which it is not defined.
+    macros_.emplace(std::string(kGuardName), HeaderMacro{{}, false, false, 0});
+}
+
+void CompiledHeader::Problem(std::size_t line, const std::string& what, bool undecidable) {
+    listener_.Problem(At(line, what), undecidable);
+}
+
+void CompiledHeader::ForgetRaw() {
+    commentRaw_ = pendingRaw_ = pendingRawEnd_ = entryRaw_ = nullptr;
+    commentWhole_ = false;
+}
+
+std::size_t CompiledHeader::LineAt(std::size_t offset) const {
+    if (starts_.size() == 1) return starts_[0].second;
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), std::pair{offset, ~std::size_t{0}});
+    return std::prev(after)->second;
+}
+
+void CompiledHeader::Line(std::string_view line) {
+    const std::size_t number = line_++;
+    // "??/" at a line's end joins the next line in ISO C, not in GNU C.
+    if (line.find("??") != std::string_view::npos) {
+        std::size_t end = line.size();
+        while (end > 0 && IsHorizontalBlank(line[end - 1])) --end;
+        if (line.substr(0, end).ends_with("?\?/"))
+            Problem(number,
+                    std::string(kCannotDecide) +
+                        "whether this line goes on on the next: \"?\?/\" at its end is a trigraph that "
+                        "joins the lines in ISO C (-std=c99), but not in GNU C (-std=gnu11)",
+                    true);
+    }
+    // A backslash at the end, blanks after it or not, joins the next line to this one.
+    std::size_t end = line.size();
+    while (end > 0 && IsHorizontalBlank(line[end - 1])) --end;
+    const bool splice = end > 0 && line[end - 1] == '\\';
+    if (!joining_ && !splice) {
+        starts_.assign(1, {0, number});
+        Logical(line, line.data());
+        return;
+    }
+    if (!joining_) {
+        joined_.clear();
+        starts_.clear();
+    }
+    starts_.emplace_back(joined_.size(), number);
+    if (joined_.size() < kLongestRecord) joined_.append(line.substr(0, splice ? end - 1 : line.size()));
+    if (joined_.size() >= kLongestRecord && !longJoin_) {
+        longJoin_ = true;
+        Problem(number, "lines joined by backslashes into more than 64 KiB: no plan's header", false);
+    }
+    joining_ = splice;
+    if (!splice) {
+        longJoin_ = false;
+        Logical(joined_, nullptr);
+    }
+}
+
+void CompiledHeader::Logical(std::string_view text, const char* raw) {
+    const std::size_t n = text.size();
+    const auto rawAt = [raw](std::size_t k) -> const char* { return raw ? raw + k : nullptr; };
+    std::size_t i = 0, previousEnd = std::string_view::npos;
+    while (i < n) {
+        if (inComment_) {
+            const std::size_t close = text.find("*/", i);
+            const std::size_t stop = close == std::string_view::npos ? n : close + 2;
+            if (keepComment_) {
+                if (comment_.size() + (stop - i) > kLongestRecord) {
+                    keepComment_ = false;  // no channel's comment is so long
+                } else {
+                    comment_.append(text.substr(i, stop - i));
+                    if (close == std::string_view::npos) comment_ += '\n';
+                }
+            }
+            if (close == std::string_view::npos) {
+                commentWhole_ = false;
+                break;
+            }
+            inComment_ = false;
+            i = stop;
+            CommentEnd(rawAt(i));
+            continue;
+        }
+        const char c = text[i];
+        if (IsHorizontalBlank(c)) {
+            ++i;
+            previousEnd = std::string_view::npos;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+            inComment_ = true;
+            commentLine_ = LineAt(i);
+            commentRaw_ = rawAt(i);
+            commentWhole_ = raw != nullptr;
+            keepComment_ =
+                !inDirective_ && !Skipping() && (part_ == Part::Array || (!anyToken_ && !openingSeen_));
+            comment_.clear();
+            if (keepComment_) comment_ = "/*";
+            i += 2;
+            previousEnd = std::string_view::npos;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && text[i + 1] == '/') break;  // to the line's end
+        const std::size_t start = i;
+        Kind kind = Kind::Punctuator;
+        std::string_view spelled;
+        bool unterminated = false;
+        const auto literal = [&] {
+            const char quote = text[i++];
+            while (i < n && text[i] != quote) i += text[i] == '\\' && i + 1 < n ? 2u : 1u;
+            unterminated = i >= n;
+            i = std::min(i + 1, n);
+            kind = Kind::Literal;
+        };
+        if (IsIdentifierStart(c)) {
+            while (i < n && IsIdentifierPart(text[i])) ++i;
+            kind = Kind::Identifier;
+            const std::string_view name = text.substr(start, i - start);
+            if (i < n && (text[i] == '"' || (text[i] == '\'' && name != "u8")) &&
+                (name == "L" || name == "u" || name == "U" || name == "u8"))
+                literal();
+        } else if (IsDigit(c) || (c == '.' && i + 1 < n && IsDigit(text[i + 1]))) {
+            for (++i; i < n; ++i) {
+                const char d = text[i];
+                const char before = text[i - 1];
+                if ((d == '+' || d == '-') &&
+                    (before == 'e' || before == 'E' || before == 'p' || before == 'P'))
+                    continue;
+                if (!IsIdentifierPart(d) && d != '.') break;
+            }
+            kind = Kind::Number;
+        } else if (c == '"' || c == '\'') {
+            literal();
+        } else {
+            kind = Kind::Other;
+            for (const auto& [s, meant] : kPunctuators)
+                if (text.substr(i).starts_with(s)) {
+                    spelled = meant;
+                    i += s.size();
+                    kind = Kind::Punctuator;
+                    break;
+                }
+            if (kind == Kind::Other) {
+                if (kSingle.find(c) != std::string_view::npos) kind = Kind::Punctuator;
+                ++i;
+            }
+        }
+        const std::string_view token = text.substr(start, i - start);
+        if (spelled.empty()) spelled = token;
+        // Outside a comment, a trigraph is one character to ISO C and three to GNU C.
+        for (std::size_t q = token.find("??"); q != std::string_view::npos; q = token.find("??", q + 1))
+            if (q + 2 < token.size() && IsTrigraph(token[q + 2])) {
+                Problem(LineAt(start),
+                        std::string(kCannotDecide) + "what " + Quoted(token.substr(q, 3)) +
+                            " is: a trigraph in ISO C (-std=c99), not in GNU C (-std=gnu11)",
+                        true);
+                break;
+            }
+        if (c == '?' && i + 1 < n && text[i] == '?' && IsTrigraph(text[i + 1]))
+            Problem(LineAt(start),
+                    std::string(kCannotDecide) + "what " + Quoted(text.substr(start, 3)) +
+                        " is: a trigraph in ISO C (-std=c99), not in GNU C (-std=gnu11)",
+                    true);
+        if (unterminated && !Skipping() && !inDirective_)
+            Problem(LineAt(start), "a quote that does not end on its line: the compiler stops there", true);
+        OnToken(Token{kind, spelled, LineAt(start), rawAt(start), previousEnd == start});
+        previousEnd = i;
+    }
+    if (!inComment_) {
+        if (inDirective_) Directive();
+        lineHasToken_ = false;
+    }
+}
+
+void CompiledHeader::CommentEnd(const char* rawEnd) {
+    if (!keepComment_) return;
+    if (!anyToken_ && !openingSeen_) {
+        openingSeen_ = true;
+        listener_.Opening(comment_);
+        return;
+    }
+    if (part_ != Part::Array || !comment_.starts_with(kWanted)) return;
+    if (hasPending_) Problem(pendingLine_, "a channel's comment with no entry after it", false);
+    pending_ = comment_;
+    pendingLine_ = commentLine_;
+    pendingRaw_ = commentWhole_ ? commentRaw_ : nullptr;
+    pendingRawEnd_ = commentWhole_ ? rawEnd : nullptr;
+    hasPending_ = true;
+}
+
+void CompiledHeader::OnToken(const Token& token) {
+    anyToken_ = true;
+    if (inDirective_) {
+        if (directive_.size() < kDirectiveTokens)
+            directive_.push_back({std::string(token.text), token.line, token.glued});
+        return;
+    }
+    if (!lineHasToken_ && token.text == "#") {
+        inDirective_ = lineHasToken_ = true;
+        directive_.clear();
+        directiveLine_ = token.line;
+        return;
+    }
+    lineHasToken_ = true;
+    if (Skipping()) return;
+    expanded_ = 0;
+    Expand(token, token, 0);
+}
+
+void CompiledHeader::Directive() {
+    inDirective_ = false;
+    const std::vector<HeaderToken>& tokens = directive_;
+    const std::size_t line = directiveLine_;
+    if (tokens.empty()) return;  // "#" alone does nothing
+    const std::string& name = tokens[0].text;
+    const bool parentTaken = !Skipping();
+    const auto evaluate = [&]() -> bool {
+        const std::optional<bool> taken = Condition(tokens, line);
+        return taken.value_or(true);  // reported: either way the verdict is not a pass
+    };
+    if (name == "if" || name == "ifdef" || name == "ifndef") {
+        if (conditions_.size() >= kNesting) {
+            Problem(line, "conditionals nested deeper than 256: no plan's header", false);
+            conditions_.push_back({false, true, false, line});
+            return;
+        }
+        const bool taken = parentTaken && evaluate();
+        conditions_.push_back({taken, taken || !parentTaken, false, line});
+        return;
+    }
+    if (name == "elif" || name == "else" || name == "endif") {
+        if (conditions_.empty()) {
+            Problem(line, "#" + name + " without #if: the compiler stops there", true);
+            return;
+        }
+        if (name == "endif") {
+            conditions_.pop_back();
+            return;
+        }
+        Conditional& open = conditions_.back();
+        if (open.sawElse) Problem(line, "#" + name + " after #else: the compiler stops there", true);
+        const bool outerTaken = conditions_.size() < 2 || conditions_[conditions_.size() - 2].taken;
+        open.taken = false;
+        if (name == "else") open.sawElse = true;
+        if (outerTaken && !open.decided) {
+            open.taken = name == "else" || evaluate();
+            open.decided = open.taken;
+        }
+        return;
+    }
+    if (!parentTaken) return;  // no other directive of a skipped group is read
+    if (name == "define") {
+        Define(tokens, line);
+    } else if (name == "undef") {
+        if (tokens.size() < 2 || !IsIdentifierStart(tokens[1].text[0])) {
+            Problem(line, "#undef without a name: the compiler stops there", true);
+        } else if (macros_.size() < kMacros || macros_.contains(tokens[1].text)) {
+            macros_[tokens[1].text] = HeaderMacro{{}, false, false, line};
+        }
+    } else if (name == "include") {
+        std::string header;
+        for (std::size_t i = 1; i < tokens.size(); ++i) header += tokens[i].text;
+        if (header == "<stdint.h>")
+            includes_.push_back(header);
+        else
+            Problem(line, std::string(kCannotDecide) + "what " + Quoted("#include " + header) + " brings",
+                    true);
+    } else if (name == "pragma") {
+        if (tokens.size() != 2 || tokens[1].text != "once")
+            Problem(line,
+                    std::string(kCannotDecide) + "what " +
+                        Quoted("#pragma " + Spelled([&] {
+                                   std::vector<std::string> words;
+                                   for (std::size_t i = 1; i < tokens.size(); ++i)
+                                       words.push_back(tokens[i].text);
+                                   return words;
+                               }())) +
+                        " does",
+                    true);
+    } else if (name == "error") {
+        Problem(line, "#error: the compiler stops there", true);
+    } else if (name == "line" || name == "ident" || name == "sccs" || name == "warning" || IsNumber(name)) {
+        // Line numbers and notes: nothing the table holds.
+    } else {
+        Problem(line, Quoted("#" + name) + " is no directive: the compiler stops there", true);
+    }
+}
+
+void CompiledHeader::Define(const std::vector<HeaderToken>& tokens, std::size_t line) {
+    if (tokens.size() < 2 || !IsIdentifierStart(tokens[1].text[0])) {
+        Problem(line, "#define without a name: the compiler stops there", true);
+        return;
+    }
+    HeaderMacro macro{{}, true, tokens.size() > 2 && tokens[2].text == "(" && tokens[2].glued, line};
+    for (std::size_t i = 2; i < tokens.size(); ++i) macro.body.push_back(tokens[i].text);
+    const std::string& name = tokens[1].text;
+    const auto it = macros_.find(name);
+    if (it == macros_.end()) {
+        if (macros_.size() >= kMacros) {
+            Problem(line, "more than 4096 macros: no plan's header", false);
+            return;
+        }
+        macros_.emplace(name, std::move(macro));
+        return;
+    }
+    if (it->second.defined && !SameBody(it->second, macro))
+        Problem(line,
+                std::string(kCannotDecide) + "which definition of " + name + " holds: line " +
+                    std::to_string(it->second.line) +
+                    " defines it otherwise (compilers warn and take the later, or stop)",
+                true);
+    it->second = std::move(macro);
+}
+
+std::optional<bool> CompiledHeader::Condition(const std::vector<HeaderToken>& tokens, std::size_t line) {
+    const std::string& name = tokens[0].text;
+    const auto undecidable = [&](const std::string& what) {
+        Problem(line, std::string(kCannotDecide) + "whether #" + name + " is taken: " + what, true);
+        return std::nullopt;
+    };
+    // Whether a name is defined, where the file says.
+    const auto defined = [&](const std::string& macro) -> std::optional<bool> {
+        const auto it = macros_.find(macro);
+        if (it == macros_.end()) return std::nullopt;
+        return it->second.defined;
+    };
+    if (name == "ifdef" || name == "ifndef") {
+        if (tokens.size() < 2 || !IsIdentifierStart(tokens[1].text[0]))
+            return undecidable("it names no macro (the compiler stops there)");
+        const auto is = defined(tokens[1].text);
+        if (!is)
+            return undecidable(tokens[1].text + " is defined nowhere in the file, but may be by the build");
+        return *is == (name == "ifdef");
+    }
+    // "defined" first, then every macro expanded; what is left must be numbers and operators.
+    std::vector<HeaderToken> expression;
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+        if (tokens[i].text == "defined") {
+            const bool parenthesised = i + 1 < tokens.size() && tokens[i + 1].text == "(";
+            const std::size_t at = i + (parenthesised ? 2 : 1);
+            if (at >= tokens.size() ||
+                (parenthesised && (at + 1 >= tokens.size() || tokens[at + 1].text != ")")))
+                return undecidable("\"defined\" without a name (the compiler stops there)");
+            const auto is = defined(tokens[at].text);
+            if (!is)
+                return undecidable(tokens[at].text +
+                                   " is defined nowhere in the file, but may be by the build");
+            expression.push_back({*is ? "1" : "0", line, false});
+            i = at + (parenthesised ? 1 : 0);
+            continue;
+        }
+        std::vector<std::string> out;
+        std::vector<std::string_view> active;
+        std::string why;
+        const std::function<bool(const std::string&, int)> expand = [&](const std::string& token, int depth) {
+            const auto it = macros_.find(token);
+            if (it == macros_.end() || !it->second.defined ||
+                std::find(active.begin(), active.end(), token) != active.end()) {
+                if (IsIdentifierStart(token[0])) {
+                    why = it != macros_.end()
+                              ? token + " is undefined here, and the compiler takes it as 0"
+                              : token + " is defined nowhere in the file, but may be by the build";
+                    return false;
+                }
+                out.push_back(token);
+                return out.size() < kExpansion;
+            }
+            if (it->second.function || depth > 64) {
+                why = token + " is a macro with arguments";
+                return false;
+            }
+            active.push_back(it->first);
+            for (const std::string& part : it->second.body)
+                if (!expand(part, depth + 1)) return false;
+            active.pop_back();
+            return true;
+        };
+        if (!expand(tokens[i].text, 0)) {
+            // An undefined name is 0 to the compiler; the file may say it is undefined.
+            const auto it = macros_.find(tokens[i].text);
+            if (it != macros_.end() && !it->second.defined && out.empty()) {
+                expression.push_back({"0", line, false});
+                continue;
+            }
+            return undecidable(why);
+        }
+        for (std::string& token : out) expression.push_back({std::move(token), line, false});
+    }
+    std::string why;
+    const auto value = Expression(expression).Evaluate(why);
+    if (!value) return undecidable(why);
+    return value->True();
+}
+
+void CompiledHeader::Expand(const Token& token, const Token& source, int depth) {
+    if (token.kind == Kind::Identifier) {
+        const auto it = macros_.find(token.text);
+        if (it != macros_.end() && it->second.defined &&
+            std::find(expanding_.begin(), expanding_.end(), token.text) == expanding_.end()) {
+            const HeaderMacro& macro = it->second;
+            if (macro.function) {
+                Problem(token.line,
+                        std::string(kCannotDecide) + "what the macro " + it->first + " with arguments gives",
+                        true);
+                return;
+            }
+            if (std::find(macro.body.begin(), macro.body.end(), "##") != macro.body.end() || depth > 64 ||
+                (expanded_ += macro.body.size()) > kExpansion) {
+                Problem(token.line, std::string(kCannotDecide) + "what the macro " + it->first + " gives",
+                        true);
+                return;
+            }
+            expanding_.push_back(it->first);
+            for (const std::string& part : macro.body) {
+                const Kind kind = IsIdentifierStart(part[0])          ? Kind::Identifier
+                                  : IsNumber(part)                    ? Kind::Number
+                                  : part[0] == '"' || part[0] == '\'' ? Kind::Literal
+                                                                      : Kind::Punctuator;
+                Expand(Token{kind, part, token.line, nullptr, false}, source, depth + 1);
+            }
+            expanding_.pop_back();
+            return;
+        }
+    }
+    Parse(token, source);
+}
+
+void CompiledHeader::Parse(const Token& token, const Token& source) {
+    const std::string_view text = token.text;
+    const char* rawBegin = source.at;
+    const char* rawEnd = source.at != nullptr ? source.at + source.text.size() : nullptr;
+    if (source.at != nullptr && source.text != std::string_view(source.at, source.text.size()))
+        rawBegin = rawEnd = nullptr;  // a digraph: not as written
+    switch (part_) {
+        case Part::Frame: {
+            if (frame_.size() < kFrameTokens) {
+                frame_.push_back({std::string(text), token.line, false});
+            } else if (!frameFull_) {
+                frameFull_ = true;
+                Problem(token.line, "more than 4096 tokens outside the array: no plan's header", false);
+            }
+            static const std::vector<std::string> arrayStart = FixedTokens(kArrayStart);
+            if (text == "{" && frame_.size() >= arrayStart.size() &&
+                std::equal(arrayStart.begin(), arrayStart.end(),
+                           frame_.end() - static_cast<long>(arrayStart.size()),
+                           [](const std::string& a, const HeaderToken& b) { return a == b.text; })) {
+                part_ = Part::Array;
+                afterEntry_ = false;
+            }
+            return;
+        }
+        case Part::Array:
+            if (text == "{") {
+                if (afterEntry_)
+                    Problem(token.line, "two entries with no comma between: the compiler stops there", true);
+                entry_ = CompiledEntry{};
+                entry_.line = token.line;
+                values_ = depth_ = 0;
+                expectValue_ = true;
+                entryFailed_ = false;
+                entryRaw_ = rawBegin;
+                part_ = Part::Entry;
+                afterEntry_ = false;
+            } else if (text == ",") {
+                if (!afterEntry_)
+                    Problem(token.line, "a comma with no entry before it: the compiler stops there", true);
+                afterEntry_ = false;
+            } else if (text == "}") {
+                if (hasPending_) Problem(pendingLine_, "a channel's comment with no entry after it", false);
+                hasPending_ = false;
+                part_ = Part::Frame;
+                arrayEnded_ = true;
+                frame_.push_back({"}", token.line, false});
+            } else {
+                Problem(token.line,
+                        std::string(kCannotDecide) + "what " + Quoted(text) +
+                            " in the array initialises: an entry is \"{\", five numbers and \"}\"",
+                        true);
+                afterEntry_ = true;
+            }
+            return;
+        case Part::Entry:
+            if (depth_ > 0) {
+                if (text == "{") ++depth_;
+                if (text == "}") --depth_;
+                return;
+            }
+            if (text == "}") {
+                EntryDone(rawEnd);
+                return;
+            }
+            if (text == "{") {
+                depth_ = 1;
+                if (!entryFailed_)
+                    Problem(token.line,
+                            std::string(kCannotDecide) + "what an entry within an entry initialises", true);
+                entryFailed_ = true;
+                return;
+            }
+            if (entryFailed_) return;
+            if (!expectValue_) {
+                if (text == ",") {
+                    expectValue_ = true;
+                    return;
+                }
+            } else if (token.kind == Kind::Number) {
+                if (const auto constant = IntegerConstant(text); constant && constant->value <= 0xFFFFFFFFu) {
+                    if (values_ < kMembers)
+                        entry_.values[values_] = static_cast<std::uint32_t>(constant->value);
+                    ++values_;
+                    expectValue_ = false;
+                    return;
+                } else if (constant) {
+                    Problem(token.line, Quoted(text) + " does not fit a uint32_t member", false);
+                    entryFailed_ = true;
+                    return;
+                } else if (!FloatingConstant(text)) {
+                    Problem(token.line, Quoted(text) + " is no C constant: the compiler stops there", true);
+                    entryFailed_ = true;
+                    return;
+                }
+            }
+            Problem(token.line,
+                    std::string(kCannotDecide) +
+                        "the value of an entry that is not five integer constants (" + Quoted(text) + ")",
+                    true);
+            entryFailed_ = true;
+            return;
+    }
+}
+
+void CompiledHeader::EntryDone(const char* rawEnd) {
+    part_ = Part::Array;
+    afterEntry_ = true;
+    if (!entryFailed_ && values_ > kMembers)
+        Problem(entry_.line,
+                std::string(kCannotDecide) + "an entry of " + std::to_string(values_) +
+                    " values for five members (compilers warn and drop the rest, or stop)",
+                true);
+    else if (!entryFailed_ && values_ == 0)
+        Problem(entry_.line, std::string(kCannotDecide) + "an empty entry (C has none; GNU C zeroes it)",
+                true);
+    const bool failed = entryFailed_ || values_ == 0 || values_ > kMembers;
+    const bool commented = hasPending_;
+    hasPending_ = false;
+    if (!commented)
+        Problem(
+            entry_.line,
+            std::string(kCannotDecide) + "which channel this entry is: no channel's comment stands before it",
+            false);
+    if (failed) return;
+    if (commented) {
+        entry_.comment = pending_;
+        entry_.commentLine = pendingLine_;
+        // As written, from the comment to the entry's end, when nothing but blanks stands between them.
+        if (pendingRaw_ != nullptr && pendingRawEnd_ != nullptr && entryRaw_ != nullptr &&
+            rawEnd != nullptr && pendingRawEnd_ <= entryRaw_ && entryRaw_ < rawEnd &&
+            std::all_of(pendingRawEnd_, entryRaw_, [](char c) { return IsBlank(c); }))
+            entry_.raw = std::string_view(pendingRaw_, static_cast<std::size_t>(rawEnd - pendingRaw_));
+    }
+    listener_.Entry(entry_);
+}
+
+void CompiledHeader::End() {
+    if (joining_) {
+        joining_ = false;
+        Logical(joined_, nullptr);
+    }
+    if (inComment_) {
+        Problem(commentLine_, "a comment that does not end: the compiler stops there", true);
+        inComment_ = false;
+    }
+    if (inDirective_) Directive();
+}
+
+std::vector<std::string> CompiledHeader::Differences(const CompiledHeader& planner) const {
+    std::vector<std::string> out;
+    const std::size_t last = LastLine();
+    // The tokens outside the entries: the struct, the array's declaration and end.
+    const auto& theirs = planner.frame_;
+    const std::size_t common = std::min(frame_.size(), theirs.size());
+    std::size_t i = 0;
+    while (i < common && SameToken(frame_[i].text, theirs[i].text)) ++i;
+    if (i < common)
+        out.push_back(At(frame_[i].line, "the compiler gets " + Quoted(frame_[i].text) +
+                                             " where the planner's header has " + Quoted(theirs[i].text)));
+    else if (i < frame_.size())
+        out.push_back(At(frame_[i].line, "the compiler gets " + Quoted(frame_[i].text) +
+                                             " after all that the planner's header has"));
+    else if (i < theirs.size())
+        out.push_back(At(last, "the file ends where the planner's header has " + Quoted(theirs[i].text)));
+    // The macros of the plan, and those of the file named alike.
+    const auto ours = [](const std::string& name) { return name.starts_with("KESTROVA_"); };
+    for (const auto& [name, macro] : planner.macros_) {
+        if (!ours(name) || !macro.defined) continue;
+        const auto it = macros_.find(name);
+        if (it == macros_.end() || !it->second.defined)
+            out.push_back(At(it == macros_.end() ? last : it->second.line,
+                             name + " is not defined, where the planner's header defines it as " +
+                                 Quoted(Spelled(macro.body))));
+        else if (!SameBody(it->second, macro))
+            out.push_back(At(it->second.line, name + " is " + Quoted(Spelled(it->second.body)) +
+                                                  ", where the planner's header has " +
+                                                  Quoted(Spelled(macro.body))));
+    }
+    for (const auto& [name, macro] : macros_) {
+        if (!ours(name) || !macro.defined) continue;
+        const auto it = planner.macros_.find(name);
+        if (it == planner.macros_.end() || !it->second.defined)
+            out.push_back(At(macro.line, name + " is defined, which the planner's header does not"));
+    }
+    for (const std::string& header : planner.includes_)
+        if (std::find(includes_.begin(), includes_.end(), header) == includes_.end())
+            out.push_back(
+                At(last, "the file does not #include " + header + ", as the planner's header does"));
+    return out;
+}
+
+}  // namespace kestrova::plan::c_header

@@ -15,7 +15,7 @@ run=(
     fonts-liberation fonts-dejavu-core
 )
 test=(
-    clang libclang-rt-14-dev clang-format git nlohmann-json3-dev
+    clang libclang-rt-14-dev clang-format git nlohmann-json3-dev python3
     googletest libgtest-dev libbenchmark-dev
     locales xvfb xauth xdotool x11-utils imagemagick weston
     desktop-file-utils appstream appstream-compose dpkg-dev librsvg2-bin libxml2-utils

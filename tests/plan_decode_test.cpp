@@ -365,7 +365,7 @@ TEST_F(Decode, VerifyTrustsNothingButTheCalculation) {
         {"C header channel in the old form with no entry",
          edited(header, "/* wanted 900.2, achieved 900 (mismatch) */\n" + entry,
                 "/* wanted 900.2: no entry. The calculation stopped */"),
-         1, "line 22: a channel's comment with no entry after it"},
+         1, "line 22: cannot decide which entry this channel's comment is for"},
         {"C header without its Step", edited(header, " *   Step      0.5\n", ""), 1, "does not record Step"},
         {"a band's channel deleted", without(band, row901), 1, "the band's channel 901 is missing"},
         {"a band's channel twice", edited(band, row901, row901 + row901), 1, "901 (line 5) is there twice"},

@@ -162,7 +162,7 @@ TEST(PlanReaders, CompiledHeaderIsWhatTheCompilerCompiles) {
          "no channel"},
         {{"/* wanted 1 */ // C:\\boards\\", "{ 1, 2, 3, 4, 5 },", "/* wanted 2 */ { 6 },"},
          "w 6 0 0 0 0;",
-         "no entry after"},
+         "none follows it"},
         {{"#if 0", "/* wanted 1 */ { 1 },", "#elif 1 /* c */", "/* wanted 2 */ { 2 },", "#else", "{ 3 }",
           "#endif"},
          "w 2 0 0 0 0;",

@@ -71,12 +71,19 @@ void AppendCommentText(std::string& out, std::string_view text) {
     for (char& ch : oneLine)
         if (ch == '\r' || ch == '\n') ch = ' ';
     char previous = ' ';
+    const std::size_t start = out.size();
     // Other control characters as visible escapes: a header is read on terminals too.
     for (const char ch : Visible(oneLine)) {
         if ((previous == '*' && ch == '/') || (previous == '/' && ch == '*')) out += ' ';
         out += ch;
         previous = ch;
     }
+    // A backslash at the end (or ISO C's trigraph of one) would join the next line to the comment's.
+    const std::string_view added = std::string_view(out).substr(start);
+    if (added.ends_with('\\'))
+        out.replace(out.size() - 1, 1, "\\x5c");
+    else if (added.ends_with("?\?/"))
+        out.replace(out.size() - 1, 1, "\\x2f");
 }
 
 void AppendXmlText(std::string& out, std::string_view text) {

@@ -24,7 +24,8 @@ void AppendJsonString(std::string& out, std::string_view text);
 
 // Text inside a C comment: a blank goes between "/" and "*" either way
 // round, so it can neither end the comment nor open a nested one, a line
-// break becomes a blank, and any other control character a visible escape.
+// break becomes a blank, and any other control character a visible escape;
+// a backslash at its end, which would join the next line, is "\x5c".
 void AppendCommentText(std::string& out, std::string_view text);
 
 // Text in XML character data or an attribute value: &, <, >, " and '

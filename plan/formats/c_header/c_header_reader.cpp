@@ -58,7 +58,6 @@ public:
             }
             std::string_view line = text.substr(at, end - at);
             if (line.ends_with('\r')) line.remove_suffix(1);
-            if (opening_) Opening(line);
             ++line_;
             compiled_->Line(line);
             at = std::min(end + 1, text.size());
@@ -93,18 +92,23 @@ private:
 
     void Problem(std::string what, bool) override { out_->otherProblems.push_back(std::move(what)); }
 
-    // A line of the opening comment: "TERM   TEXT" a parameter the plan was
-    // made with (the last, if twice).
-    void Opening(std::string_view line) {
-        if (line.starts_with(kOpeningEnd)) opening_ = false;
-        if (!line.starts_with(kParameterLine)) return;
-        const std::string_view rest = line.substr(kParameterLine.size());
-        for (const Field field : kParameterFields) {
-            const std::string_view term = Info(field).term;
-            if (!rest.starts_with(term) || rest.size() <= term.size() || rest[term.size()] != ' ') continue;
-            std::erase_if(out_->parameters,
-                          [field](const auto& recorded) { return recorded.first == field; });
-            out_->parameters.emplace_back(field, std::string(Trimmed(rest.substr(term.size()))));
+    // The opening comment, as the compiler joins its lines: a line "TERM
+    // TEXT" for each parameter the plan was made with (the last, if twice).
+    void Opening(std::string_view comment) override {
+        for (std::size_t at = 0; at < comment.size();) {
+            const std::size_t end = std::min(comment.find('\n', at), comment.size());
+            const std::string_view line = comment.substr(at, end - at);
+            at = end + 1;
+            if (!line.starts_with(kParameterLine)) continue;
+            const std::string_view rest = line.substr(kParameterLine.size());
+            for (const Field field : kParameterFields) {
+                const std::string_view term = Info(field).term;
+                if (!rest.starts_with(term) || rest.size() <= term.size() || rest[term.size()] != ' ')
+                    continue;
+                std::erase_if(out_->parameters,
+                              [field](const auto& recorded) { return recorded.first == field; });
+                out_->parameters.emplace_back(field, std::string(Trimmed(rest.substr(term.size()))));
+            }
         }
     }
 
@@ -128,7 +132,6 @@ private:
     };
     std::shared_ptr<CompiledHeader> compiled_;
     std::size_t line_;
-    bool opening_ = true;
     HeaderPiece* piece_ = nullptr;
     PlanRecords* out_ = nullptr;
     std::string_view text_;

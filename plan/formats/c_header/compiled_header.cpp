@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <span>
 
 #include "plan/channel/text_escapes.h"
 #include "plan/formats/c_header/c_header_text.h"
@@ -49,6 +50,9 @@ constexpr Punctuator kPunctuators[] = {
 };
 constexpr std::string_view kSingle = "[](){}.&*+-~!/%<>^|?:;=,#";
 
+const std::string kNoEntryAfter =
+    std::string(kCannotDecide) + "which entry this channel's comment is for: none follows it";
+
 std::string At(std::size_t line, std::string_view what) {
     return "line " + std::to_string(line) + ": " + std::string(what);
 }
@@ -76,9 +80,38 @@ bool SameToken(std::string_view a, std::string_view b) {
     return false;
 }
 
+// A macro's body without parentheses around the whole of it, which change
+// nothing where it is used.
+std::span<const std::string> Unparenthesised(std::span<const std::string> body) {
+    while (body.size() >= 2 && body.front() == "(" && body.back() == ")") {
+        long depth = 0;
+        for (std::size_t i = 0; i + 1 < body.size(); ++i) {
+            depth += body[i] == "(" ? 1 : body[i] == ")" ? -1 : 0;
+            if (depth == 0) return body;  // "(a) + (b)"
+        }
+        body = body.subspan(1, body.size() - 2);
+    }
+    return body;
+}
+
+// The members an initialiser "{ 1, 2 }" gives, those not given 0.
+std::optional<std::array<std::uint64_t, kMembers>> Initialiser(std::span<const std::string> body) {
+    if (body.size() < 3 || body.front() != "{" || body.back() != "}") return std::nullopt;
+    std::array<std::uint64_t, kMembers> values{};
+    std::size_t count = 0;
+    for (std::size_t i = 1; i + 1 < body.size(); i += 2) {
+        const auto value = IntegerConstant(body[i]);
+        if (!value || count == kMembers || (body[i + 1] != "," && i + 2 != body.size())) return std::nullopt;
+        values[count++] = value->value;
+    }
+    return values;
+}
+
 bool SameBody(const HeaderMacro& a, const HeaderMacro& b) {
-    return a.function == b.function &&
-           std::equal(a.body.begin(), a.body.end(), b.body.begin(), b.body.end(), SameToken);
+    if (a.function != b.function) return false;
+    const auto x = Unparenthesised(a.body), y = Unparenthesised(b.body);
+    if (const auto first = Initialiser(x), second = Initialiser(y); first && second) return *first == *second;
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), SameToken);
 }
 
 std::string Spelled(const std::vector<std::string>& tokens) {
@@ -410,7 +443,7 @@ void CompiledHeader::CommentEnd(const char* rawEnd) {
         return;
     }
     if (part_ != Part::Array || !comment_.starts_with(kWanted)) return;
-    if (hasPending_) Problem(pendingLine_, "a channel's comment with no entry after it", false);
+    if (hasPending_) Problem(pendingLine_, kNoEntryAfter, false);
     pending_ = comment_;
     pendingLine_ = commentLine_;
     pendingRaw_ = commentWhole_ ? commentRaw_ : nullptr;
@@ -696,7 +729,7 @@ void CompiledHeader::Parse(const Token& token, const Token& source) {
                     Problem(token.line, "a comma with no entry before it: the compiler stops there", true);
                 afterEntry_ = false;
             } else if (text == "}") {
-                if (hasPending_) Problem(pendingLine_, "a channel's comment with no entry after it", false);
+                if (hasPending_) Problem(pendingLine_, kNoEntryAfter, false);
                 hasPending_ = false;
                 part_ = Part::Frame;
                 arrayEnded_ = true;
@@ -825,7 +858,7 @@ std::vector<std::string> CompiledHeader::Differences(const CompiledHeader& plann
         if (!ours(name) || !macro.defined) continue;
         const auto it = macros_.find(name);
         if (it == macros_.end() || !it->second.defined)
-            out.push_back(At(it == macros_.end() ? last : it->second.line,
+            out.push_back(At(it == macros_.end() || it->second.line == 0 ? last : it->second.line,
                              name + " is not defined, where the planner's header defines it as " +
                                  Quoted(Spelled(macro.body))));
         else if (!SameBody(it->second, macro))

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/numeric_text.h"
 #include "core/registers.h"
 #include "plan/channel/channel.h"
 #include "plan/channel/text_escapes.h"
@@ -17,6 +16,7 @@
 #include "plan/formats/c_header/compiled_header.h"
 #include "plan/formats/format_registry.h"
 #include "plan/formats/plan_file.h"
+#include "plan/formats/register_set.h"
 #include "plan/run/block_pipeline.h"
 #include "plan/run/channels.h"
 #include "plan/run/progress.h"
@@ -109,7 +109,7 @@ private:
             return;
         for (std::size_t r = 0; r < entry.values.size(); ++r) {
             (lines_->texts += r == 0 ? "" : " ") +=
-                PadLeftZeros(HexText(static_cast<std::int32_t>(entry.values[r])), kRegisters[r].width);
+                RegisterForm(static_cast<std::int32_t>(entry.values[r]), kRegisters[r].width);
         }
         lines_->ends.push_back(lines_->texts.size());
         lines_->numbers.push_back(entry.line);

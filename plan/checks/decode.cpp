@@ -9,15 +9,11 @@
 #include "core/formulas.h"
 #include "core/numeric_text.h"
 #include "core/registers.h"
+#include "plan/formats/register_set.h"
 #include "plan/run/parameters.h"
 
 namespace kestrova::plan {
 namespace {
-
-// A register's value in its own form: the window's hexadecimal, padded.
-std::string RegisterForm(std::int32_t value, std::size_t width) {
-    return PadLeftZeros(HexText(value), width);
-}
 
 // The value of a formula, or the calculation's words for its fault.
 template <class F, class... Operands>

@@ -72,4 +72,8 @@ std::optional<RegisterSet> ReadRegisterSet(std::string_view text) {
     return set;
 }
 
+std::string RegisterForm(std::int32_t value, std::size_t width) {
+    return PadLeftZeros(HexText(value), width);
+}
+
 }  // namespace kestrova::plan

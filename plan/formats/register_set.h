@@ -3,6 +3,7 @@
 // planner's own C header.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,5 +30,9 @@ struct RegisterSet {
 // std::invalid_argument with what is wrong: a text that is not hexadecimal,
 // more than eight digits, fewer than three or more than five registers.
 std::optional<RegisterSet> ReadRegisterSet(std::string_view text);
+
+// A register's value in its own form: the window's hexadecimal, padded to
+// the register's width.
+std::string RegisterForm(std::int32_t value, std::size_t width);
 
 }  // namespace kestrova::plan

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/numeric_text.h"
 #include "core/registers.h"
 
 #include "plan/channel/channel.h"
@@ -14,6 +13,7 @@
 #include "plan/formats/c_header/c_header_text.h"
 #include "plan/formats/c_header/compiled_header.h"
 #include "plan/formats/plan_file.h"
+#include "plan/formats/register_set.h"
 
 namespace kestrova::plan {
 namespace {
@@ -190,7 +190,7 @@ public:
         const auto registers = [&] {
             for (std::size_t r = 0; r < kRegisterColumns.size(); ++r)
                 row.Set(kRegisterColumns[r],
-                        PadLeftZeros(HexText(static_cast<std::int32_t>(values[r])), kRegisters[r].width));
+                        RegisterForm(static_cast<std::int32_t>(values[r]), kRegisters[r].width));
         };
         // A channel without registers: its fault in the comment, and an entry of zeros.
         if (const std::size_t at = comment.find(kNoRegisters); at != std::string_view::npos) {

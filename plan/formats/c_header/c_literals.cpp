@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "plan/channel/text_escapes.h"
+
 namespace kestrova::plan::c_header {
 namespace {
 
@@ -137,6 +139,29 @@ std::optional<FloatingValue> FloatingConstant(std::string_view text) {
         result.value = value;
     }
     return result;
+}
+
+bool SameToken(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    if (!IsNumberToken(a) || !IsNumberToken(b)) return false;
+    if (const auto x = IntegerConstant(a), y = IntegerConstant(b); x && y)
+        return x->value == y->value && x->type == y->type;
+    if (const auto x = FloatingConstant(a), y = FloatingConstant(b); x && y)
+        return x->value == y->value && x->type == y->type;
+    return false;
+}
+
+std::string Spelled(const std::vector<std::string>& tokens) {
+    std::string text;
+    for (const std::string& token : tokens) (text += text.empty() ? "" : " ") += token;
+    return text;
+}
+
+std::string Quoted(std::string_view token) {
+    std::string quoted = Shortened(Visible(token), 40);
+    quoted.insert(quoted.begin(), '"');
+    quoted += '"';
+    return quoted;
 }
 
 }  // namespace kestrova::plan::c_header

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "plan/channel/text_escapes.h"
+#include "plan/formats/c_header/c_expression.h"
 #include "plan/formats/c_header/c_header_text.h"
 #include "plan/formats/c_header/c_literals.h"
 #include "plan/formats/plan_file.h"
@@ -57,69 +58,6 @@ std::string At(std::size_t line, std::string_view what) {
     return "line " + std::to_string(line) + ": " + std::string(what);
 }
 
-std::string Quoted(std::string_view text) {
-    std::string quoted = Shortened(Visible(text), 40);
-    quoted.insert(quoted.begin(), '"');
-    quoted += '"';
-    return quoted;
-}
-
-bool IsNumber(std::string_view text) {
-    return !text.empty() && (IsDigit(text[0]) || (text[0] == '.' && text.size() > 1 && IsDigit(text[1])));
-}
-
-// Two tokens the compiler takes alike: the same spelling, or constants of
-// the same type and value however written.
-bool SameToken(std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    if (!IsNumber(a) || !IsNumber(b)) return false;
-    if (const auto x = IntegerConstant(a), y = IntegerConstant(b); x && y)
-        return x->value == y->value && x->type == y->type;
-    if (const auto x = FloatingConstant(a), y = FloatingConstant(b); x && y)
-        return x->value == y->value && x->type == y->type;
-    return false;
-}
-
-// A macro's body without parentheses around the whole of it, which change
-// nothing where it is used.
-std::span<const std::string> Unparenthesised(std::span<const std::string> body) {
-    while (body.size() >= 2 && body.front() == "(" && body.back() == ")") {
-        long depth = 0;
-        for (std::size_t i = 0; i + 1 < body.size(); ++i) {
-            depth += body[i] == "(" ? 1 : body[i] == ")" ? -1 : 0;
-            if (depth == 0) return body;  // "(a) + (b)"
-        }
-        body = body.subspan(1, body.size() - 2);
-    }
-    return body;
-}
-
-// The members an initialiser "{ 1, 2 }" gives, those not given 0.
-std::optional<std::array<std::uint64_t, kMembers>> Initialiser(std::span<const std::string> body) {
-    if (body.size() < 3 || body.front() != "{" || body.back() != "}") return std::nullopt;
-    std::array<std::uint64_t, kMembers> values{};
-    std::size_t count = 0;
-    for (std::size_t i = 1; i + 1 < body.size(); i += 2) {
-        const auto value = IntegerConstant(body[i]);
-        if (!value || count == kMembers || (body[i + 1] != "," && i + 2 != body.size())) return std::nullopt;
-        values[count++] = value->value;
-    }
-    return values;
-}
-
-bool SameBody(const HeaderMacro& a, const HeaderMacro& b) {
-    if (a.function != b.function) return false;
-    const auto x = Unparenthesised(a.body), y = Unparenthesised(b.body);
-    if (const auto first = Initialiser(x), second = Initialiser(y); first && second) return *first == *second;
-    return std::equal(x.begin(), x.end(), y.begin(), y.end(), SameToken);
-}
-
-std::string Spelled(const std::vector<std::string>& tokens) {
-    std::string text;
-    for (const std::string& token : tokens) (text += text.empty() ? "" : " ") += token;
-    return text;
-}
-
 // The tokens of one of the planner's fixed texts, which holds identifiers
 // and one-character punctuators only.
 std::vector<std::string> FixedTokens(std::string_view text) {
@@ -137,125 +75,6 @@ std::vector<std::string> FixedTokens(std::string_view text) {
     }
     return tokens;
 }
-
-// A value of a #if expression: C's intmax_t or uintmax_t.
-struct Value {
-    std::uint64_t bits = 0;
-    bool isUnsigned = false;
-    bool True() const { return bits != 0; }
-};
-
-// Evaluates the tokens of a #if, every macro expanded and every "defined"
-// replaced already; nothing on what it cannot evaluate.
-class Expression {
-public:
-    explicit Expression(const std::vector<HeaderToken>& tokens) : tokens_(tokens) {}
-    std::optional<Value> Evaluate(std::string& why) {
-        const std::optional<Value> value = Conditional();
-        if (!value || at_ != tokens_.size()) {
-            if (why_.empty()) why_ = "its expression";
-            why = why_;
-            return std::nullopt;
-        }
-        return value;
-    }
-
-private:
-    bool Next(std::string_view text) {
-        if (at_ < tokens_.size() && tokens_[at_].text == text) return ++at_, true;
-        return false;
-    }
-    std::optional<Value> Conditional() {
-        const auto condition = Binary(0);
-        if (!condition || !Next("?")) return condition;
-        const auto a = Conditional();
-        if (!a || !Next(":")) return std::nullopt;
-        const auto b = Conditional();
-        if (!b) return std::nullopt;
-        Value result = condition->True() ? *a : *b;
-        result.isUnsigned = a->isUnsigned || b->isUnsigned;
-        return result;
-    }
-    static int Precedence(std::string_view op) {
-        static constexpr std::pair<std::string_view, int> kLevels[] = {
-            {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5}, {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
-            {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9}, {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10},
-        };
-        for (const auto& [name, level] : kLevels)
-            if (name == op) return level;
-        return -1;
-    }
-    std::optional<Value> Binary(int above) {
-        auto left = Unary();
-        while (left && at_ < tokens_.size()) {
-            const std::string op = tokens_[at_].text;
-            const int level = Precedence(op);
-            if (level <= above) break;
-            ++at_;
-            const auto right = Binary(level);
-            if (!right) return std::nullopt;
-            left = Apply(op, *left, *right);
-        }
-        return left;
-    }
-    std::optional<Value> Apply(std::string_view op, Value a, Value b) {
-        const bool u = a.isUnsigned || b.isUnsigned;
-        const auto s = [](Value v) { return static_cast<std::int64_t>(v.bits); };
-        const auto flag = [](bool yes) { return Value{yes ? 1u : 0u, false}; };
-        if (op == "||") return flag(a.True() || b.True());
-        if (op == "&&") return flag(a.True() && b.True());
-        if (op == "==") return flag(a.bits == b.bits);
-        if (op == "!=") return flag(a.bits != b.bits);
-        if (op == "<") return flag(u ? a.bits < b.bits : s(a) < s(b));
-        if (op == ">") return flag(u ? a.bits > b.bits : s(a) > s(b));
-        if (op == "<=") return flag(u ? a.bits <= b.bits : s(a) <= s(b));
-        if (op == ">=") return flag(u ? a.bits >= b.bits : s(a) >= s(b));
-        if (op == "<<" || op == ">>") {
-            if (b.bits >= 64) return why_ = "a shift by " + std::to_string(b.bits), std::nullopt;
-            if (op == "<<") return Value{a.bits << b.bits, a.isUnsigned};
-            return Value{a.isUnsigned ? a.bits >> b.bits : static_cast<std::uint64_t>(s(a) >> b.bits),
-                         a.isUnsigned};
-        }
-        if (op == "|") return Value{a.bits | b.bits, u};
-        if (op == "^") return Value{a.bits ^ b.bits, u};
-        if (op == "&") return Value{a.bits & b.bits, u};
-        if (op == "+") return Value{a.bits + b.bits, u};
-        if (op == "-") return Value{a.bits - b.bits, u};
-        if (op == "*") return Value{a.bits * b.bits, u};
-        if (b.bits == 0) return why_ = "a division by zero", std::nullopt;
-        if (!u && s(b) == -1) return Value{op == "/" ? 0 - a.bits : 0, false};
-        if (op == "/")
-            return u ? Value{a.bits / b.bits, true} : Value{static_cast<std::uint64_t>(s(a) / s(b)), false};
-        return u ? Value{a.bits % b.bits, true} : Value{static_cast<std::uint64_t>(s(a) % s(b)), false};
-    }
-    std::optional<Value> Unary() {
-        if (at_ >= tokens_.size()) return std::nullopt;
-        const std::string& text = tokens_[at_].text;
-        if (text == "+" || text == "-" || text == "~" || text == "!") {
-            ++at_;
-            auto value = Unary();
-            if (!value) return std::nullopt;
-            if (text == "-") value->bits = 0 - value->bits;
-            if (text == "~") value->bits = ~value->bits;
-            if (text == "!") *value = Value{value->True() ? 0u : 1u, false};
-            return value;
-        }
-        if (Next("(")) {
-            auto value = Conditional();
-            if (!value || !Next(")")) return std::nullopt;
-            return value;
-        }
-        ++at_;
-        if (const auto constant = IntegerConstant(text))
-            return Value{constant->value, IsUnsignedType(constant->type)};
-        why_ = "what " + Quoted(text) + " is there";
-        return std::nullopt;
-    }
-
-    const std::vector<HeaderToken>& tokens_;
-    std::size_t at_ = 0;
-    std::string why_;
-};
 
 }  // namespace
 
@@ -282,20 +101,16 @@ std::size_t CompiledHeader::LineAt(std::size_t offset) const {
 
 void CompiledHeader::Line(std::string_view line) {
     const std::size_t number = line_++;
-    // "??/" at a line's end joins the next line in ISO C, not in GNU C.
-    if (line.find("??") != std::string_view::npos) {
-        std::size_t end = line.size();
-        while (end > 0 && IsHorizontalBlank(line[end - 1])) --end;
-        if (line.substr(0, end).ends_with("?\?/"))
-            Problem(number,
-                    std::string(kCannotDecide) +
-                        "whether this line goes on on the next: \"?\?/\" at its end is a trigraph that "
-                        "joins the lines in ISO C (-std=c99), but not in GNU C (-std=gnu11)",
-                    true);
-    }
-    // A backslash at the end, blanks after it or not, joins the next line to this one.
     std::size_t end = line.size();
     while (end > 0 && IsHorizontalBlank(line[end - 1])) --end;
+    // "??/" at a line's end joins the next line in ISO C, not in GNU C.
+    if (line.substr(0, end).ends_with("?\?/"))
+        Problem(number,
+                std::string(kCannotDecide) +
+                    "whether this line goes on on the next: \"?\?/\" at its end is a trigraph that "
+                    "joins the lines in ISO C (-std=c99), but not in GNU C (-std=gnu11)",
+                true);
+    // A backslash at the end, blanks after it or not, joins the next line to this one.
     const bool splice = end > 0 && line[end - 1] == '\\';
     if (!joining_ && !splice) {
         starts_.assign(1, {0, number});
@@ -410,20 +225,17 @@ void CompiledHeader::Logical(std::string_view text, const char* raw) {
         }
         const std::string_view token = text.substr(start, i - start);
         if (spelled.empty()) spelled = token;
-        // Outside a comment, a trigraph is one character to ISO C and three to GNU C.
-        for (std::size_t q = token.find("??"); q != std::string_view::npos; q = token.find("??", q + 1))
-            if (q + 2 < token.size() && IsTrigraph(token[q + 2])) {
+        // Outside a comment, a trigraph is one character to ISO C and three to GNU C: in a
+        // literal, or starting at a "?" punctuator.
+        const std::string_view scanned = c == '?' ? text.substr(start, 3) : token;
+        for (std::size_t q = scanned.find("??"); q != std::string_view::npos; q = scanned.find("??", q + 1))
+            if (q + 2 < scanned.size() && IsTrigraph(scanned[q + 2])) {
                 Problem(LineAt(start),
-                        std::string(kCannotDecide) + "what " + Quoted(token.substr(q, 3)) +
+                        std::string(kCannotDecide) + "what " + Quoted(scanned.substr(q, 3)) +
                             " is: a trigraph in ISO C (-std=c99), not in GNU C (-std=gnu11)",
                         true);
                 break;
             }
-        if (c == '?' && i + 1 < n && text[i] == '?' && IsTrigraph(text[i + 1]))
-            Problem(LineAt(start),
-                    std::string(kCannotDecide) + "what " + Quoted(text.substr(start, 3)) +
-                        " is: a trigraph in ISO C (-std=c99), not in GNU C (-std=gnu11)",
-                    true);
         if (unterminated && !Skipping() && !inDirective_)
             Problem(LineAt(start), "a quote that does not end on its line: the compiler stops there", true);
         OnToken(Token{kind, spelled, LineAt(start), rawAt(start), previousEnd == start});
@@ -542,7 +354,8 @@ void CompiledHeader::Directive() {
                     true);
     } else if (name == "error") {
         Problem(line, "#error: the compiler stops there", true);
-    } else if (name == "line" || name == "ident" || name == "sccs" || name == "warning" || IsNumber(name)) {
+    } else if (name == "line" || name == "ident" || name == "sccs" || name == "warning" ||
+               IsNumberToken(name)) {
         // Line numbers and notes: nothing the table holds.
     } else {
         Problem(line, Quoted("#" + name) + " is no directive: the compiler stops there", true);
@@ -650,9 +463,9 @@ std::optional<bool> CompiledHeader::Condition(const std::vector<HeaderToken>& to
         for (std::string& token : out) expression.push_back({std::move(token), line, false});
     }
     std::string why;
-    const auto value = Expression(expression).Evaluate(why);
+    const auto value = ConditionValue(expression, why);
     if (!value) return undecidable(why);
-    return value->True();
+    return value;
 }
 
 void CompiledHeader::Expand(const Token& token, const Token& source, int depth) {
@@ -676,7 +489,7 @@ void CompiledHeader::Expand(const Token& token, const Token& source, int depth) 
             expanding_.push_back(it->first);
             for (const std::string& part : macro.body) {
                 const Kind kind = IsIdentifierStart(part[0])          ? Kind::Identifier
-                                  : IsNumber(part)                    ? Kind::Number
+                                  : IsNumberToken(part)               ? Kind::Number
                                   : part[0] == '"' || part[0] == '\'' ? Kind::Literal
                                                                       : Kind::Punctuator;
                 Expand(Token{kind, part, token.line, nullptr, false}, source, depth + 1);
@@ -834,49 +647,6 @@ void CompiledHeader::End() {
         inComment_ = false;
     }
     if (inDirective_) Directive();
-}
-
-std::vector<std::string> CompiledHeader::Differences(const CompiledHeader& planner) const {
-    std::vector<std::string> out;
-    const std::size_t last = LastLine();
-    // The tokens outside the entries: the struct, the array's declaration and end.
-    const auto& theirs = planner.frame_;
-    const std::size_t common = std::min(frame_.size(), theirs.size());
-    std::size_t i = 0;
-    while (i < common && SameToken(frame_[i].text, theirs[i].text)) ++i;
-    if (i < common)
-        out.push_back(At(frame_[i].line, "the compiler gets " + Quoted(frame_[i].text) +
-                                             " where the planner's header has " + Quoted(theirs[i].text)));
-    else if (i < frame_.size())
-        out.push_back(At(frame_[i].line, "the compiler gets " + Quoted(frame_[i].text) +
-                                             " after all that the planner's header has"));
-    else if (i < theirs.size())
-        out.push_back(At(last, "the file ends where the planner's header has " + Quoted(theirs[i].text)));
-    // The macros of the plan, and those of the file named alike.
-    const auto ours = [](const std::string& name) { return name.starts_with("KESTROVA_"); };
-    for (const auto& [name, macro] : planner.macros_) {
-        if (!ours(name) || !macro.defined) continue;
-        const auto it = macros_.find(name);
-        if (it == macros_.end() || !it->second.defined)
-            out.push_back(At(it == macros_.end() || it->second.line == 0 ? last : it->second.line,
-                             name + " is not defined, where the planner's header defines it as " +
-                                 Quoted(Spelled(macro.body))));
-        else if (!SameBody(it->second, macro))
-            out.push_back(At(it->second.line, name + " is " + Quoted(Spelled(it->second.body)) +
-                                                  ", where the planner's header has " +
-                                                  Quoted(Spelled(macro.body))));
-    }
-    for (const auto& [name, macro] : macros_) {
-        if (!ours(name) || !macro.defined) continue;
-        const auto it = planner.macros_.find(name);
-        if (it == planner.macros_.end() || !it->second.defined)
-            out.push_back(At(macro.line, name + " is defined, which the planner's header does not"));
-    }
-    for (const std::string& header : planner.includes_)
-        if (std::find(includes_.begin(), includes_.end(), header) == includes_.end())
-            out.push_back(
-                At(last, "the file does not #include " + header + ", as the planner's header does"));
-    return out;
 }
 
 }  // namespace kestrova::plan::c_header

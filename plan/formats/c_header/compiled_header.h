@@ -68,6 +68,11 @@ struct HeaderMacro {
     std::size_t line = 0;
 };
 
+// Two bodies the compiler takes alike where the macro is used: the same
+// tokens (constants by value and type), parentheses around the whole or
+// not, or initialisers giving the same members.
+bool SameBody(const HeaderMacro& a, const HeaderMacro& b);
+
 class CompiledHeader {
 public:
     explicit CompiledHeader(HeaderListener& listener, std::size_t firstLine = 1);

@@ -87,7 +87,8 @@ public:
                 if (header_) header_->End();
                 break;
             }
-            if (++number_ == 1 && CHeaderPlanReader().Recognises(line_)) header_.emplace(*this);
+            if (++number_ == 1 && CHeaderPlanReader().Recognises(line_))
+                header_.emplace(*this, 1, c_header::CompiledHeader::TextStays::kNo);  // line_ is reused
             if (header_) {
                 header_->Line(line_);
                 continue;

@@ -238,13 +238,18 @@ def check(tool, headers, index, seed):
         same = all(view == reference for view in views)
         status, said = plan(tool, work, ["--verify", "-"], text)
         undecided = "cannot decide" in said
-        wrong = []
+        decoded_status, decoded = plan(tool, work, ["--decode", "--format", "csv"], text)
+        wrong = ["%s crashed (exit %d)" % (command, code)
+                 for command, code, output in (("verify", status, said), ("--decode", decoded_status, decoded))
+                 if code not in (0, 1, 2) or "Sanitizer" in output]
+        crashed = bool(wrong)
         if status == 0 and not same:
             wrong.append("verify passed a header that gcc compiles to another table")
         if status != 0 and same and not undecided:
             wrong.append("verify refused a header that gcc compiles to the plan")
-        decoded_status, decoded = plan(tool, work, ["--decode", "--format", "csv"], text)
-        if views[1] is not None and decoded_status != 2:
+        if crashed:
+            pass  # a crash's output holds no rows to compare
+        elif views[1] is not None and decoded_status != 2:
             entries = [l.split()[1:] for l in views[1].splitlines() if l.startswith("entry ")]
             want = [",".join(e) for e in entries if any(v != "0" for v in e)]
             got = [",".join(str(int(v, 16)) for v in row.split(",")[0:5])

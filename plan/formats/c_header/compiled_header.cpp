@@ -78,8 +78,8 @@ std::vector<std::string> FixedTokens(std::string_view text) {
 
 }  // namespace
 
-CompiledHeader::CompiledHeader(HeaderListener& listener, std::size_t firstLine)
-    : listener_(listener), line_(firstLine) {
+CompiledHeader::CompiledHeader(HeaderListener& listener, std::size_t firstLine, TextStays stays)
+    : listener_(listener), line_(firstLine), keepRaw_(stays == TextStays::kUntilForgotten) {
     // The header's own guard: the file is read as included once, before which it is not defined.
     macros_.emplace(std::string(kGuardName), HeaderMacro{{}, false, false, 0});
 }
@@ -114,7 +114,7 @@ void CompiledHeader::Line(std::string_view line) {
     const bool splice = end > 0 && line[end - 1] == '\\';
     if (!joining_ && !splice) {
         starts_.assign(1, {0, number});
-        Logical(line, line.data());
+        Logical(line, keepRaw_ ? line.data() : nullptr);
         return;
     }
     if (!joining_) {

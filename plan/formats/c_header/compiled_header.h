@@ -75,7 +75,13 @@ bool SameBody(const HeaderMacro& a, const HeaderMacro& b);
 
 class CompiledHeader {
 public:
-    explicit CompiledHeader(HeaderListener& listener, std::size_t firstLine = 1);
+    // Whether the text given to Line stays where it is until ForgetRaw, so
+    // that an entry can point at its bytes as written (CompiledEntry::raw);
+    // a caller that reuses one buffer for every line says it does not.
+    enum class TextStays { kUntilForgotten, kNo };
+
+    explicit CompiledHeader(HeaderListener& listener, std::size_t firstLine = 1,
+                            TextStays stays = TextStays::kUntilForgotten);
 
     // The next physical line, without its line end (LF or CR LF).
     void Line(std::string_view line);
@@ -126,6 +132,7 @@ private:
 
     HeaderListener& listener_;
     std::size_t line_;
+    const bool keepRaw_;
     // The logical line being joined from spliced physical ones.
     std::string joined_;
     std::vector<std::pair<std::size_t, std::size_t>> starts_;  // (offset, line) of each joined line

@@ -221,6 +221,33 @@ TEST(PlanReaders, RecogniseOnlyPlans) {
     }
 }
 
+// What no plan holds is refused wherever it stands, and a file of junk
+// is reported whole in bounded memory.
+TEST(PlanReaders, BoundedWhateverTheFileHolds) {
+    const std::string opening = "/* Channel registers computed by t from\n */\n";
+    const std::string longLine(plan::kLongestRecord + 1, 'x');
+    for (const std::string& text :
+         {opening + "// " + longLine + "\n", "wanted," + longLine + "\r\n900\r\n"}) {
+        std::istringstream input(text);
+        plan::PlanStream file("-", &input);
+        EXPECT_THROW(while (file.Next()){}, plan::PlanFormatError) << text.substr(0, 50);
+    }
+    // A junk line in the array is a problem each: every one is reported, a
+    // bounded number at a time.
+    constexpr std::size_t kJunk = 100'000;
+    std::string junk = opening + std::string(plan::c_header::kArrayStart) + "\n";
+    for (std::size_t i = 0; i < kJunk; ++i) junk += "x\n";
+    std::istringstream input(junk + "};\n");
+    plan::PlanStream file("-", &input);
+    std::size_t problems = 0, most = 0;
+    while (file.Next()) {
+        problems += file.Records().otherProblems.size();
+        most = std::max(most, file.Records().otherProblems.size());
+    }
+    EXPECT_EQ(problems, kJunk);
+    EXPECT_LE(most, plan::kProblemsPerPiece);
+}
+
 TEST(RegisterSets, ReadInEveryWayTheyAreWritten) {
     struct Case {
         const char* text;

@@ -119,8 +119,8 @@ void PlanStream::Split(Piece& piece) {
                              " KiB with no end of a channel's record: not a plan");
     };
     piece.left = splitter_->Split(piece.Text(), piece.last, piece.records);
-    if (!piece.last && piece.records.records.empty() && piece.size - piece.left >= kLongestRecord)
-        tooLong(splitter_->Line());
+    // Nothing taken from so much: no record or line ends in it.
+    if (!piece.last && piece.left == 0 && piece.size >= kLongestRecord) tooLong(splitter_->Line());
     // However it fell into pieces.
     const PlanRecords& records = piece.records;
     for (std::size_t i = 0; i < records.records.size(); ++i)
@@ -144,18 +144,20 @@ bool PlanStream::Next() {
         Join();
         handed_ = splitting_;
         Piece& got = pieces_[handed_];
-        if (got.last) {
+        if (got.last && got.left == got.size) {
             ended_ = true;
         } else {
             // What this piece left begins the next, which is split while
-            // the caller works on this one's records.
+            // the caller works on this one's records. A splitter that
+            // stopped early on its problems is given what it left, with no
+            // more until that is less than a piece, so memory stays bounded.
             Piece& next = pieces_[1 - handed_];
+            const std::size_t leftover = got.size - got.left;
             next.size = 0;
-            Reserve(next, got.size - got.left + piece_);
-            if (got.size > got.left)
-                std::memcpy(next.bytes.get(), got.bytes.get() + got.left, got.size - got.left);
-            next.size = got.size - got.left;
-            Fill(next);
+            Reserve(next, leftover + piece_);
+            if (leftover > 0) std::memcpy(next.bytes.get(), got.bytes.get() + got.left, leftover);
+            next.size = leftover;
+            if (!got.last && (leftover < piece_ || got.left == 0)) Fill(next);
             next.records.Continue(got.records);
             Start(next);
         }

@@ -66,6 +66,10 @@ struct RowScratch {
 // and is never held whole.
 inline constexpr std::size_t kLongestRecord = 64 * 1024;
 
+// The problems a splitter holds for one piece: past them it stops, and is
+// given the rest again.
+inline constexpr std::size_t kProblemsPerPiece = 4096;
+
 // What a format's splitter learnt of the whole file (a CSV header, say) that
 // its reader needs for every record.
 struct FileState {
@@ -105,7 +109,9 @@ public:
     // last call stopped) into out, as views of text, and returns how many
     // bytes it took; what it leaves is given again, with more, next time.
     // atEnd: text runs to the file's end, and everything is taken (the end's
-    // problems too). Raises PlanFormatError.
+    // problems too), but that a splitter holding kProblemsPerPiece problems
+    // may stop sooner, at any call, and is given the rest again. Raises
+    // PlanFormatError.
     virtual std::size_t Split(std::string_view text, bool atEnd, PlanRecords& out) = 0;
     // The line where the text not yet taken begins.
     virtual std::size_t Line() const = 0;

@@ -50,7 +50,8 @@ public:
         text_ = text;
         where_.clear();
         std::size_t at = 0;
-        while (at < text.size()) {
+        // However many lines of junk a piece holds, the problems held for it are bounded.
+        while (at < text.size() && out.otherProblems.size() < kProblemsPerPiece) {
             std::size_t end = text.find('\n', at);
             if (end == std::string_view::npos) {
                 if (!atEnd) break;
@@ -58,11 +59,12 @@ public:
             }
             std::string_view line = text.substr(at, end - at);
             if (line.ends_with('\r')) line.remove_suffix(1);
+            if (line.size() > kLongestRecord) FailAtLine(line_, "a line longer than 64 KiB: not a plan");
             ++line_;
             compiled_->Line(line);
             at = std::min(end + 1, text.size());
         }
-        if (atEnd) Finish(out, *piece);
+        if (atEnd && at == text.size()) Finish(out, *piece);
         // The records, now that what was made for them stays where it is.
         for (const auto& [from, size, made] : where_)
             out.records.push_back(made ? std::string_view(piece->made).substr(from, size)

@@ -97,6 +97,7 @@ public:
                 break;
             }
             const std::string_view line = WithoutCr(text.substr(at, end - at));
+            if (line.size() > kLongestRecord) FailAtLine(line_, "a line longer than 64 KiB: not a plan");
             const std::size_t number = line_++;
             at = end + 1;
             if (line.empty()) continue;

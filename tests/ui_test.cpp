@@ -23,6 +23,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "plan/channel/channel.h"
@@ -442,6 +443,31 @@ TEST_F(Window, CloseSavesTheAchievedFrequencyForTheNextStart) {
     EXPECT_EQ(Saved(), "900\r\n1000\r\n0.5\r\n700\r\n10\r\n950\r\n2\r\n 900\r\n");
     Open();
     EXPECT_EQ(Box("Fout")->text(), QStringLiteral(" 900"));
+}
+
+// A lost display reported on another thread while the window closes: one
+// save, of what the boxes held, and the boxes never read off the GUI thread
+// (the other thread saves the texts the GUI thread last saw).
+TEST_F(Window, LostDisplayOnAnotherThreadMeetsACloseAndSavesOnce) {
+    for (int round = 0; round < 20; ++round) {
+        Put(kExampleFile);
+        Open().show();
+        TypeInto("Fl", QString::number(round));
+        const std::string expected =
+            std::to_string(round) + "\r\n1000\r\n0.5\r\n700\r\n10\r\n950\r\n2\r\n900.2\r\n";
+        std::thread lost([this] { window_->SaveAfterLostDisplay(); });
+        if (round % 2 == 0) {
+            EXPECT_TRUE(window_->close());
+        }
+        lost.join();
+        EXPECT_EQ(Saved(), expected) << round;
+        // Saved once: what changes after is not saved again.
+        Box("Fh")->setText(QStringLiteral("2000"));
+        window_->close();
+        EXPECT_EQ(Saved(), expected) << round;
+        EXPECT_TRUE(window_->Unloaded());
+    }
+    EXPECT_TRUE(reports_.empty());
 }
 
 TEST_F(Window, CloseWithoutEditsRewritesTheSameFile) {

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QSessionManager>
 #include <QTextOption>
+#include <QThread>
 #include <QValidator>
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -197,6 +199,11 @@ void Kestrova::Build() {
         if (spec.font == BoxFont::Bold975) box->setFont(BoldSans(9.75));
         place(box, spec.left, spec.top, spec.width, spec.height);
         boxes_[static_cast<std::size_t>(spec.field)] = box;
+        if (std::find(kInputFields.begin(), kInputFields.end(), spec.field) != kInputFields.end())
+            connect(box, &QLineEdit::textChanged, this, [this, field = spec.field](const QString& text) {
+                const std::lock_guard lock(saving_);
+                inputs_.SetText(field, text.toStdString());
+            });
         chain(box);
         if (spec.field == Field::Fout) {
             calculate_ = new QPushButton(QStringLiteral("Calculate"), this);
@@ -258,20 +265,36 @@ void Kestrova::Calculate_Click() {
 }
 
 void Kestrova::Form_Unload() {
-    if (unloaded_) return;
+    std::string failure;
+    if (!SaveOnce(failure, false) || failure.empty()) return;
+    if (unattended_) {
+        std::fprintf(stderr, "kestrova: the settings could not be saved: %s\n", failure.c_str());
+        return;
+    }
+    report_(
+        this,
+        QStringLiteral("The settings could not be saved.\n%1").arg(QString::fromLocal8Bit(failure.c_str())));
+}
+
+bool Kestrova::SaveOnce(std::string& failure, bool displayLost) {
+    const std::lock_guard lock(saving_);
+    if (unloaded_) return false;
     unloaded_ = true;
     try {
-        WriteIni(*panel_);
+        if (QThread::currentThread() == thread())
+            WriteIni(*panel_);
+        else
+            WriteIni(inputs_);
     } catch (const FileFault& fault) {
         saveFailed_ = true;
-        if (unattended_) {
-            std::fprintf(stderr, "kestrova: the settings could not be saved: %s\n", fault.what());
-            return;
-        }
-        report_(
-            this,
-            QStringLiteral("The settings could not be saved.\n%1").arg(QString::fromLocal8Bit(fault.what())));
+        failure = fault.what();
     }
+    // Said before the lock is let go: a caller waiting for it may end the process.
+    if (displayLost && failure.empty())
+        std::fputs("kestrova: the display was lost; the inputs were saved\n", stderr);
+    else if (displayLost)
+        std::fprintf(stderr, "kestrova: the settings could not be saved: %s\n", failure.c_str());
+    return true;
 }
 
 void Kestrova::CloseUnattended() {
@@ -287,11 +310,8 @@ void Kestrova::CloseUnattended() {
 }
 
 void Kestrova::SaveAfterLostDisplay() {
-    const std::lock_guard lock(lostDisplay_);
-    if (unloaded_) return;
-    unattended_ = true;
-    Form_Unload();
-    if (!saveFailed_) std::fputs("kestrova: the display was lost; the inputs were saved\n", stderr);
+    std::string failure;
+    SaveOnce(failure, true);
 }
 
 void Kestrova::closeEvent(QCloseEvent* event) {

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "core/calc_panel.h"
 
@@ -39,9 +41,12 @@ public:
     // failure to save goes to standard error as one line instead.
     void CloseUnattended();
     // Saves the inputs as a close does, when the display has gone and the
-    // process is about to end without one; says so on standard error. Safe
-    // to call on two threads at once: the second returns once the first
-    // has saved, since Qt ends the process when either returns.
+    // process is about to end without one; says so on standard error. May
+    // be called on any thread (Qt reports a lost Wayland connection on its
+    // event thread), and meet a close, a signal or the other thread's
+    // report: the inputs are saved once, and a call returns only once they
+    // are, since Qt ends the process when it returns. Off the GUI thread
+    // the boxes are not read: their texts as the GUI thread last saw them are.
     void SaveAfterLostDisplay();
     // Whether the window has unloaded (its inputs saved or the save failed).
     bool Unloaded() const { return unloaded_; }
@@ -59,16 +64,24 @@ private:
     void Form_Load();
     void Calculate_Click();
     void Form_Unload();
+    // Saves the inputs unless they were saved before: false then; a
+    // failure's words in failure. After a lost display, says on standard
+    // error how it went before another caller can end the process.
+    bool SaveOnce(std::string& failure, bool displayLost);
 
     Reporter report_;
     std::array<QLineEdit*, kFieldCount> boxes_{};
     QPlainTextEdit* results_ = nullptr;
     QPushButton* calculate_ = nullptr;
     std::unique_ptr<WindowPanel> panel_;
-    bool unloaded_ = false;
     bool unattended_ = false;
-    std::mutex lostDisplay_;
-    bool saveFailed_ = false;
+    // The one save, whichever thread comes first, and what it saves off the
+    // GUI thread: a copy of the input boxes' texts, made on the GUI thread
+    // at each change.
+    std::mutex saving_;
+    MemoryPanel inputs_;
+    std::atomic<bool> unloaded_ = false;
+    std::atomic<bool> saveFailed_ = false;
 };
 
 }  // namespace kestrova

@@ -50,6 +50,8 @@ constexpr Punctuator kPunctuators[] = {
     {"<:", "["},    {":>", "]"},    {"<%", "{"},    {"%>", "}"},    {"%:", "#"},
 };
 constexpr std::string_view kSingle = "[](){}.&*+-~!/%<>^|?:;=,#";
+// Those that begin no longer punctuator.
+constexpr std::string_view kAlone = "[](){}~?;,";
 
 const std::string kNoEntryAfter =
     std::string(kCannotDecide) + "which entry this channel's comment is for: none follows it";
@@ -209,6 +211,8 @@ void CompiledHeader::Logical(std::string_view text, const char* raw) {
             kind = Kind::Number;
         } else if (c == '"' || c == '\'') {
             literal();
+        } else if (kAlone.find(c) != std::string_view::npos) {
+            ++i;  // the punctuators of an entry, each one character whatever follows
         } else {
             kind = Kind::Other;
             for (const auto& [s, meant] : kPunctuators)
@@ -228,7 +232,8 @@ void CompiledHeader::Logical(std::string_view text, const char* raw) {
         // Outside a comment, a trigraph is one character to ISO C and three to GNU C: in a
         // literal, or starting at a "?" punctuator.
         const std::string_view scanned = c == '?' ? text.substr(start, 3) : token;
-        for (std::size_t q = scanned.find("??"); q != std::string_view::npos; q = scanned.find("??", q + 1))
+        for (std::size_t q = kind == Kind::Literal || c == '?' ? scanned.find("??") : std::string_view::npos;
+             q != std::string_view::npos; q = scanned.find("??", q + 1))
             if (q + 2 < scanned.size() && IsTrigraph(scanned[q + 2])) {
                 Problem(LineAt(start),
                         std::string(kCannotDecide) + "what " + Quoted(scanned.substr(q, 3)) +
@@ -256,7 +261,7 @@ void CompiledHeader::CommentEnd(const char* rawEnd) {
     }
     if (part_ != Part::Array || !comment_.starts_with(kWanted)) return;
     if (hasPending_) Problem(pendingLine_, kNoEntryAfter, false);
-    pending_ = comment_;
+    pending_.swap(comment_);  // comment_ is begun afresh with the next comment
     pendingLine_ = commentLine_;
     pendingRaw_ = commentWhole_ ? commentRaw_ : nullptr;
     pendingRawEnd_ = commentWhole_ ? rawEnd : nullptr;

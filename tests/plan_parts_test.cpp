@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,7 @@
 #include "plan/channel/columns.h"
 #include "plan/checks/plan_stream.h"
 #include "plan/formats/c_header/c_header_text.h"
+#include "plan/formats/c_header/c_literals.h"
 #include "plan/formats/c_header/compiled_header.h"
 #include "plan/formats/format_registry.h"
 #include "plan/formats/register_set.h"
@@ -218,6 +220,42 @@ TEST(PlanReaders, RecogniseOnlyPlans) {
          {"", "wanted;achieved\r\n", "/* another comment */", "{\"wanted\": 1}", "wanted,achieved\r\n"}) {
         std::istringstream input(text);
         EXPECT_THROW(plan::PlanStream("-", &input).Next(), plan::PlanFormatError) << text;
+    }
+}
+
+// C's integer constants with the value and type a 64-bit target gives them,
+// up to the largest and no further.
+TEST(PlanReaders, IntegerConstantsAsTheCompilerTypesThem) {
+    using T = plan::c_header::IntegerType;
+    struct Case {
+        const char* text;
+        std::optional<std::uint64_t> value;
+        T type;
+    };
+    const Case cases[] = {
+        {"0", 0, T::Int},
+        {"012", 10, T::Int},
+        {"0b11", 3, T::Int},
+        {"0x14", 20, T::Int},
+        {"7u", 7, T::UnsignedInt},
+        {"1LL", 1, T::LongLong},
+        {"2147483648", 2147483648u, T::Long},
+        {"0x80000000", 0x80000000u, T::UnsignedInt},
+        {"0xFFFFFFFFFFFFFFFF", 0xFFFFFFFFFFFFFFFFu, T::UnsignedLong},
+        {"18446744073709551615u", 0xFFFFFFFFFFFFFFFFu, T::UnsignedLong},
+        {"18446744073709551615", std::nullopt, T::Int},  // no signed type holds it
+        {"18446744073709551616u", std::nullopt, T::Int},
+        {"0x10000000000000000", std::nullopt, T::Int},
+        {"09", std::nullopt, T::Int},
+        {"1lul", std::nullopt, T::Int},
+        {"9e2", std::nullopt, T::Int},
+    };
+    for (const Case& c : cases) {
+        const auto got = plan::c_header::IntegerConstant(c.text);
+        ASSERT_EQ(got.has_value(), c.value.has_value()) << c.text;
+        if (!got) continue;
+        EXPECT_EQ(got->value, *c.value) << c.text;
+        EXPECT_EQ(got->type, c.type) << c.text;
     }
 }
 

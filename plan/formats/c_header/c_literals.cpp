@@ -51,9 +51,8 @@ std::optional<IntegerValue> IntegerConstant(std::string_view text) {
     for (; at < text.size(); ++at) {
         const int digit = DigitValue(text[at]);
         if (digit >= static_cast<int>(base)) break;
-        if (value > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(digit)) / base)
-            tooLarge = true;
-        value = value * base + static_cast<unsigned>(digit);
+        tooLarge |= __builtin_mul_overflow(value, base, &value);
+        tooLarge |= __builtin_add_overflow(value, static_cast<unsigned>(digit), &value);
     }
     const std::string_view suffix = text.substr(at);
     bool isUnsigned = false;
@@ -69,10 +68,12 @@ std::optional<IntegerValue> IntegerConstant(std::string_view text) {
                 if (rest.starts_with(l)) return rest.remove_prefix(l.size()), static_cast<int>(l.size());
             return 0;
         };
-        isUnsigned = unsignedPart();
-        longs = longPart();
-        if (!isUnsigned) isUnsigned = unsignedPart();
-        if (!rest.empty()) return std::nullopt;  // a floating constant, or no constant
+        if (!rest.empty()) {
+            isUnsigned = unsignedPart();
+            longs = longPart();
+            if (!isUnsigned) isUnsigned = unsignedPart();
+            if (!rest.empty()) return std::nullopt;  // a floating constant, or no constant
+        }
     }
     if (tooLarge) return std::nullopt;
     using T = IntegerType;

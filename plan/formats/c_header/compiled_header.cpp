@@ -56,6 +56,11 @@ constexpr std::string_view kAlone = "[](){}~?;,";
 const std::string kNoEntryAfter =
     std::string(kCannotDecide) + "which entry this channel's comment is for: none follows it";
 
+// Whether a token is the one-character punctuator c.
+constexpr bool Is(std::string_view token, char c) {
+    return token.size() == 1 && token[0] == c;
+}
+
 std::string At(std::size_t line, std::string_view what) {
     return "line " + std::to_string(line) + ": " + std::string(what);
 }
@@ -275,7 +280,7 @@ void CompiledHeader::OnToken(const Token& token) {
             directive_.push_back({std::string(token.text), token.line, token.glued});
         return;
     }
-    if (!lineHasToken_ && token.text == "#") {
+    if (!lineHasToken_ && Is(token.text, '#')) {
         inDirective_ = lineHasToken_ = true;
         directive_.clear();
         directiveLine_ = token.line;
@@ -510,8 +515,7 @@ void CompiledHeader::Parse(const Token& token, const Token& source) {
     const std::string_view text = token.text;
     const char* rawBegin = source.at;
     const char* rawEnd = source.at != nullptr ? source.at + source.text.size() : nullptr;
-    if (source.at != nullptr && source.text != std::string_view(source.at, source.text.size()))
-        rawBegin = rawEnd = nullptr;  // a digraph: not as written
+    if (source.text.data() != source.at) rawBegin = rawEnd = nullptr;  // a digraph: not as written
     switch (part_) {
         case Part::Frame: {
             if (frame_.size() < kFrameTokens) {
@@ -521,7 +525,7 @@ void CompiledHeader::Parse(const Token& token, const Token& source) {
                 Problem(token.line, "more than 4096 tokens outside the array: no plan's header", false);
             }
             static const std::vector<std::string> arrayStart = FixedTokens(kArrayStart);
-            if (text == "{" && frame_.size() >= arrayStart.size() &&
+            if (Is(text, '{') && frame_.size() >= arrayStart.size() &&
                 std::equal(arrayStart.begin(), arrayStart.end(),
                            frame_.end() - static_cast<long>(arrayStart.size()),
                            [](const std::string& a, const HeaderToken& b) { return a == b.text; })) {
@@ -531,7 +535,7 @@ void CompiledHeader::Parse(const Token& token, const Token& source) {
             return;
         }
         case Part::Array:
-            if (text == "{") {
+            if (Is(text, '{')) {
                 if (afterEntry_)
                     Problem(token.line, "two entries with no comma between: the compiler stops there", true);
                 entry_ = CompiledEntry{};
@@ -542,11 +546,11 @@ void CompiledHeader::Parse(const Token& token, const Token& source) {
                 entryRaw_ = rawBegin;
                 part_ = Part::Entry;
                 afterEntry_ = false;
-            } else if (text == ",") {
+            } else if (Is(text, ',')) {
                 if (!afterEntry_)
                     Problem(token.line, "a comma with no entry before it: the compiler stops there", true);
                 afterEntry_ = false;
-            } else if (text == "}") {
+            } else if (Is(text, '}')) {
                 if (hasPending_) Problem(pendingLine_, kNoEntryAfter, false);
                 hasPending_ = false;
                 part_ = Part::Frame;
@@ -562,15 +566,15 @@ void CompiledHeader::Parse(const Token& token, const Token& source) {
             return;
         case Part::Entry:
             if (depth_ > 0) {
-                if (text == "{") ++depth_;
-                if (text == "}") --depth_;
+                if (Is(text, '{')) ++depth_;
+                if (Is(text, '}')) --depth_;
                 return;
             }
-            if (text == "}") {
+            if (Is(text, '}')) {
                 EntryDone(rawEnd);
                 return;
             }
-            if (text == "{") {
+            if (Is(text, '{')) {
                 depth_ = 1;
                 if (!entryFailed_)
                     Problem(token.line,
@@ -580,7 +584,7 @@ void CompiledHeader::Parse(const Token& token, const Token& source) {
             }
             if (entryFailed_) return;
             if (!expectValue_) {
-                if (text == ",") {
+                if (Is(text, ',')) {
                     expectValue_ = true;
                     return;
                 }

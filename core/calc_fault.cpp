@@ -17,11 +17,12 @@ const char* FaultWords(FaultKind kind) {
     return "arithmetic fault";
 }
 
-CalcFault::CalcFault(FaultKind kind, std::string stopped, std::string inputs)
+CalcFault::CalcFault(FaultKind kind, std::string stopped, std::string inputs, std::string step)
     : std::runtime_error(inputs.empty() ? stopped : stopped + "\n" + inputs),
       kind_(kind),
       stopped_(std::move(stopped)),
-      inputs_(std::move(inputs)) {}
+      inputs_(std::move(inputs)),
+      step_(std::move(step)) {}
 
 std::string CalcFault::OneLine() const {
     if (stopped_.empty()) return what();

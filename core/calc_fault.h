@@ -49,10 +49,14 @@ class CalcFault : public std::runtime_error {
 public:
     // A fault with no site: what() is the kind's words.
     explicit CalcFault(FaultKind kind) : std::runtime_error(FaultWords(kind)), kind_(kind) {}
-    // A fault the calculation describes: what stopped and what was read.
-    CalcFault(FaultKind kind, std::string stopped, std::string inputs);
+    // A fault the calculation describes: what stopped, what was read, and
+    // the step where it stopped.
+    CalcFault(FaultKind kind, std::string stopped, std::string inputs, std::string step = {});
 
     FaultKind Kind() const noexcept { return kind_; }
+    // The step where it arose: a formula ("R = Fref / Step") or the reading
+    // of a field ("reading FL"); empty for a fault with no site.
+    const std::string& Step() const noexcept { return step_; }
     // "The calculation stopped at R = Fref / Step: division by zero."
     const std::string& Stopped() const noexcept { return stopped_; }
     // The two lines on one, for a table cell or a log line.
@@ -62,6 +66,7 @@ private:
     FaultKind kind_;
     std::string stopped_;
     std::string inputs_;
+    std::string step_;
 };
 
 }  // namespace kestrova

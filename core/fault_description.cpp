@@ -157,13 +157,14 @@ CalcFault DescribeFault(const CalculationMemo& memo, FaultKind kind, FaultSite s
         stopped += std::string(", ") + beyond->name + " = " + NumberText(beyond->value) +
                    " is beyond the 32-bit range";
     stopped += ".";
-    return CalcFault(kind, std::move(stopped), InputsLine(memo, words, computed));
+    return CalcFault(kind, std::move(stopped), InputsLine(memo, words, computed), words.formula);
 }
 
 CalcFault DescribeReadingFault(FaultKind kind, Field field, std::string_view text) {
     const std::string caption(Caption(field));
     return CalcFault(kind, "The calculation stopped reading " + caption + ": " + FaultWords(kind) + ".",
-                     caption + "'s box holds " + Quoted(text) + ", beyond the double range.");
+                     caption + "'s box holds " + Quoted(text) + ", beyond the double range.",
+                     "reading " + caption);
 }
 
 }  // namespace kestrova::detail

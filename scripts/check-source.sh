@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails on a source file that .clang-format would change, and on an #include
-# that goes up a layer: core <- files <- settings <- ui / plan (ui and plan
-# never include each other); inside plan/, each stage includes only itself
+# that goes up a layer: core <- files <- settings <- ui / plan <- python (ui
+# and plan never include each other, nor python and ui); inside plan/, each stage includes only itself
 # and the stages below it: channel <- formats <- command_line <- run <-
 # checks <- program (and the program's mains above them all).
 # Usage: scripts/check-source.sh
@@ -23,6 +23,7 @@ declare -A allowed=(
     [settings]="core files settings"
     [ui]="core files settings ui"
     [plan]="core files settings plan"
+    [python]="core files settings plan python"
 )
 for layer in "${!allowed[@]}"; do
     while IFS= read -r hit; do

@@ -13,6 +13,7 @@ void Compute(CalcPanel& panel, CalculationMemo& memo, std::string_view wantedTex
     result.wantedText.assign(wantedText);
     result.fault.reset();
     result.faultText.clear();
+    result.raised.reset();
     panel.SetText(Field::Fout, wantedText);
     try {
         // The summary is not part of a plan, so its separator does not matter.
@@ -20,6 +21,7 @@ void Compute(CalcPanel& panel, CalculationMemo& memo, std::string_view wantedTex
     } catch (const CalcFault& fault) {
         result.fault = fault.Kind();
         result.faultText = fault.OneLine();
+        result.raised = fault;
         return;
     }
     // A band's wanted text was made from its digits: not read back.

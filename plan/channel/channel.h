@@ -17,7 +17,8 @@ namespace kestrova::plan {
 struct ChannelResult {
     std::string wantedText;  // the text Fout held before the press
     std::optional<FaultKind> fault;
-    std::string faultText;  // the calculation's description of the fault, on one line
+    std::string faultText;            // the calculation's description of the fault, on one line
+    std::optional<CalcFault> raised;  // the fault itself: where it arose, in the window's words
     // The rest is set when there was no fault.
     double wanted = 0;
     Digits15 wantedDigits;  // the wanted frequency with 15 significant digits

@@ -1,0 +1,164 @@
+// Computing a plan's columns on every core.
+#include "python/plan_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <thread>
+
+#include "core/calculation_memo.h"
+
+namespace kestrova::python {
+namespace {
+
+ColumnForm FormOf(const plan::ColumnInfo& column) {
+    using plan::Column;
+    switch (column.column) {
+        case Column::R:
+        case Column::N:
+        case Column::P:
+        case Column::S:
+        case Column::C:
+        case Column::G:
+            return ColumnForm::Int32;
+        case Column::Achieved:
+            return ColumnForm::Float64;
+        default:
+            return column.kind == plan::CellKind::Flag ? ColumnForm::Bool : ColumnForm::Text;
+    }
+}
+
+// The code points of valid UTF-8 (a stray byte counts as one).
+std::size_t CodePoints(std::string_view text) {
+    std::size_t count = 0;
+    for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
+}
+
+// UTF-8 to UCS-4; a byte that begins no valid sequence becomes U+FFFD.
+void Decode(std::string_view text, char32_t* out, std::size_t width) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size() && n < width; ++n) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = byte < 0x80    ? 1
+                                   : byte >= 0xF0 ? 4
+                                   : byte >= 0xE0 ? 3
+                                   : byte >= 0xC0 ? 2
+                                                  : 0;
+        if (length == 0 || i + length > text.size()) {
+            out[n] = U'\uFFFD';
+            ++i;
+            continue;
+        }
+        char32_t code = length == 1 ? byte : byte & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out[n] = code;
+        i += length;
+    }
+    for (; n < width; ++n) out[n] = 0;
+}
+
+}  // namespace
+
+const std::vector<TableColumn>& TableColumns() {
+    static const std::vector<TableColumn> columns = [] {
+        std::vector<TableColumn> made;
+        for (const plan::ColumnInfo& column : plan::kColumns)
+            if (!column.csv.empty()) made.push_back({&column, FormOf(column)});
+        return made;
+    }();
+    return columns;
+}
+
+PlanTable::PlanTable(const plan::Channels& channels, const MemoryPanel& parameters, unsigned threads,
+                     std::span<void* const> numbers)
+    : count_(channels.Count()) {
+    const std::vector<TableColumn>& columns = TableColumns();
+    const long long parts = std::max<long long>(1, std::min<long long>(threads, count_));
+    ranges_.resize(static_cast<std::size_t>(parts));
+    std::vector<std::exception_ptr> failures(ranges_.size());
+    const auto work = [&](std::size_t r) {
+        try {
+            Range& range = ranges_[r];
+            range.first = count_ * static_cast<long long>(r) / parts;
+            range.end = count_ * static_cast<long long>(r + 1) / parts;
+            range.bytes.resize(columns.size());
+            range.ends.resize(columns.size());
+            range.widest.assign(columns.size(), 0);
+            MemoryPanel panel = parameters;
+            CalculationMemo memo;
+            plan::ChannelResult result;
+            plan::CellScratch scratch;
+            plan::CellBuffer buffer;
+            for (long long k = range.first; k < range.end; ++k) {
+                channels.Compute(k, panel, memo, result);
+                scratch = {};
+                const auto at = static_cast<std::size_t>(k);
+                for (std::size_t i = 0; i < columns.size(); ++i) {
+                    const plan::ColumnInfo& info = *columns[i].info;
+                    std::string_view text;
+                    const bool has =
+                        (!result.fault || info.ofFault) && info.cell(result, scratch, buffer, text);
+                    const char* const end = text.data() + text.size();
+                    switch (columns[i].form) {
+                        case ColumnForm::Int32: {
+                            std::int32_t value = 0;
+                            if (has) std::from_chars(text.data(), end, value);
+                            static_cast<std::int32_t*>(numbers[i])[at] = value;
+                            break;
+                        }
+                        case ColumnForm::Float64: {
+                            double value = std::numeric_limits<double>::quiet_NaN();
+                            if (has) std::from_chars(text.data(), end, value);
+                            static_cast<double*>(numbers[i])[at] = value;
+                            break;
+                        }
+                        case ColumnForm::Bool:
+                            static_cast<bool*>(numbers[i])[at] = has && text == "1";
+                            break;
+                        case ColumnForm::Text:
+                            if (has) {
+                                range.bytes[i] += text;
+                                range.widest[i] = std::max(range.widest[i], CodePoints(text));
+                            }
+                            if (range.bytes[i].size() > std::numeric_limits<std::uint32_t>::max())
+                                throw std::length_error("more than 4 GiB of text in one column");
+                            range.ends[i].push_back(static_cast<std::uint32_t>(range.bytes[i].size()));
+                            break;
+                    }
+                }
+            }
+        } catch (...) {
+            failures[r] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t r = 1; r < ranges_.size(); ++r) workers.emplace_back(work, r);
+    work(0);
+    for (std::thread& worker : workers) worker.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
+
+std::size_t PlanTable::Widest(std::size_t column) const {
+    std::size_t widest = 0;
+    for (const Range& range : ranges_) widest = std::max(widest, range.widest[column]);
+    return widest;
+}
+
+void PlanTable::FillUcs4(std::size_t column, char32_t* out, std::size_t width) const {
+    for (const Range& range : ranges_) {
+        const std::string& bytes = range.bytes[column];
+        std::uint32_t begin = 0;
+        for (const std::uint32_t end : range.ends[column]) {
+            Decode(std::string_view(bytes).substr(begin, end - begin), out, width);
+            out += width;
+            begin = end;
+        }
+    }
+}
+
+}  // namespace kestrova::python

@@ -31,4 +31,13 @@ if command -v appstreamcli >/dev/null && [[ -x /usr/libexec/appstreamcli-compose
 else
     echo "note: appstreamcli compose is not installed; the catalogue check is skipped"
 fi
+# The Python module, where it is built: installed for one user as the README
+# says, the system's python3 finds it there.
+if [[ -d $build/python/kestrova ]]; then
+    cmake --install "$build" --prefix "$stage/home/.local" >/dev/null
+    printf '900\r\n1000\r\n0.5\r\n700\r\n10\r\n950\r\n2\r\n900.2\r\n' >"$stage/home/Kestrova.INI"
+    got=$(cd "$stage/home" && env -u PYTHONPATH HOME="$stage/home" /usr/bin/python3 -c \
+        'import kestrova; print(kestrova.calculate(kestrova.Parameters.from_ini("Kestrova.INI"), "900.2").Ct)' 2>&1) || true
+    if [[ $got == 19C ]]; then echo "ok python3 imports kestrova from ~/.local"; else echo "python3 -c 'import kestrova': $got"; status=1; fi
+fi
 exit $status

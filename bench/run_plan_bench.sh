@@ -2,7 +2,7 @@
 # kestrova-plan writing a band to a file: wall time (the median of three
 # runs) and peak memory from ten thousand to ten million channels as CSV, and
 # a million channels in each other format; then verify and decode of those,
-# from a file and from a pipe.
+# from a file and from a pipe; and the Python module's band beside the CSV.
 # Memory should not grow with the count; JSON and the C header should stay
 # within 1.5 x of CSV.
 # Usage: bench/run_plan_bench.sh [BUILD-DIR]
@@ -51,3 +51,16 @@ for format in csv json c-header; do
 done
 printf '%-9s %9d entries,  decode file: %s\n' c-header 1000001 "$(planner "$work/plan.c-header" --decode)"
 printf '%-9s %9d entries,  decode pipe: %s\n' c-header 1000001 "$(planner "pipe:$work/plan.c-header" --decode)"
+# The Python module's band beside kestrova-plan's CSV of the same million
+# channels to a file: the whole process each, Python's start and numpy's
+# import included. The module should be no slower.
+if [[ -d $build/python/kestrova ]]; then
+    script='import kestrova; kestrova.band(kestrova.Parameters(fl="900", fh="1000", step="0.0001", f0="700", fref="10", fosc="950", dac_gain="2"))'
+    for _ in 1 2 3; do
+        env PYTHONPATH="$build/python" "$build/bench/measure" --stdout /dev/null /usr/bin/python3 -c "$script"
+    done | sort -n | sed -n 2p | sed 's/^/python   band of   1000001 channels: /'
+    for _ in 1 2 3; do
+        rm -f "$work/band.csv"
+        "$build/bench/measure" --stdout /dev/null "$build/plan/kestrova-plan" "${params[@]}" --fh 1000 --format csv -o "$work/band.csv"
+    done | sort -n | sed -n 2p | sed 's/^/csv -o   band of   1000001 channels: /'
+fi

@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -159,13 +160,30 @@ py::tuple Table(const std::vector<std::string>& texts, bool band, const std::vec
         const py::gil_scoped_release free;
         table.emplace(*channels, panel, Threads(threads), numbers);
     }
+    // The text columns' arrays, then their texts, a column to a thread.
+    struct Fill {
+        std::size_t column;
+        char32_t* out;
+        std::size_t width;
+    };
+    std::vector<Fill> fills;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns[i].form != ColumnForm::Text) continue;
         const std::size_t width = std::max<std::size_t>(1, table->Widest(i));
         arrays[i] = py::array(py::dtype("<U" + std::to_string(width)), std::vector<py::ssize_t>{count});
-        auto* out = static_cast<char32_t*>(arrays[i].mutable_data());
+        fills.push_back({i, static_cast<char32_t*>(arrays[i].mutable_data()), width});
+    }
+    {
         const py::gil_scoped_release free;
-        table->FillUcs4(i, out, width);
+        std::atomic<std::size_t> next = 0;
+        const auto work = [&] {
+            for (std::size_t f = next++; f < fills.size(); f = next++)
+                table->FillUcs4(fills[f].column, fills[f].out, fills[f].width);
+        };
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < Threads(threads); ++t) workers.emplace_back(work);
+        work();
+        for (std::thread& worker : workers) worker.join();
     }
     return py::make_tuple(count, arrays);
 }

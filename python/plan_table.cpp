@@ -95,7 +95,7 @@ PlanTable::PlanTable(const plan::Channels& channels, const MemoryPanel& paramete
             plan::CellBuffer buffer;
             for (long long k = range.first; k < range.end; ++k) {
                 channels.Compute(k, panel, memo, result);
-                scratch = {};
+                scratch.errorsKnown = false;
                 const auto at = static_cast<std::size_t>(k);
                 for (std::size_t i = 0; i < columns.size(); ++i) {
                     const plan::ColumnInfo& info = *columns[i].info;

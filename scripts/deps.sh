@@ -16,7 +16,7 @@ run=(
 )
 test=(
     clang libclang-rt-14-dev clang-format git nlohmann-json3-dev python3
-    python3-dev pybind11-dev python3-numpy python3-pytest
+    python3-dev pybind11-dev python3-numpy python3-pytest python3-mypy
     googletest libgtest-dev libbenchmark-dev
     locales xvfb xauth xdotool x11-utils imagemagick weston
     desktop-file-utils appstream appstream-compose dpkg-dev librsvg2-bin libxml2-utils

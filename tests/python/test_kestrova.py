@@ -200,3 +200,15 @@ def test_names_docs_and_version():
             assert getattr(kestrova, name).__doc__, name
     stub = os.path.join(os.path.dirname(kestrova.__file__), "__init__.pyi")
     assert os.path.exists(stub) and os.path.exists(os.path.join(os.path.dirname(stub), "py.typed"))
+
+
+def test_the_stubs_type_check_a_script(tmp_path):
+    api = pytest.importorskip("mypy.api", reason="mypy is not installed")
+    script = tmp_path / "bench.py"
+    script.write_text("import kestrova\n"
+                      "p = kestrova.Parameters.from_ini('Kestrova.INI')\n"
+                      "ch = kestrova.calculate(p, 900.2)\n"
+                      "r: int = ch.R + len(kestrova.band(p)) + kestrova.decode(p, '0014 10 00C').N\n"
+                      "wrong: str = ch.C\n")
+    out, _, status = api.run([str(script), "--cache-dir", str(tmp_path / "cache"), "--no-error-summary"])
+    assert status == 1 and out.count("error:") == 1 and ":5:" in out, out

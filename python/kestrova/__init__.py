@@ -66,7 +66,10 @@ def _text(value: Value, name: str) -> str:
     if isinstance(value, bool):
         raise TypeError(f"{name} must be a str, int, float or Decimal, not bool")
     if isinstance(value, int):
-        return str(value)
+        try:
+            return str(value)
+        except ValueError as too_long:  # more digits than Python turns into text
+            raise ValueError(f"{name}: {too_long}") from None
     if isinstance(value, float):
         if not math.isfinite(value):
             raise ValueError(f"{name} is {value!r}: a frequency or parameter is a finite number")

@@ -148,7 +148,7 @@ def test_a_band_is_kestrova_plans_band_cell_for_cell():
     table = kestrova.band(p)
     rows = planned_csv(["--fl=699.5", "--fh=701", "--step=0.25", "--fref=0.75", "--band"])
     assert_same_cells(table, rows)
-    assert any(table["fault"]) and not all(table["fault"])
+    assert any(table["fault"]) and not all(table["fault"]) and any(table["mismatch"])
 
 
 def test_a_list_is_kestrova_plans_list_cell_for_cell():

@@ -13,21 +13,32 @@
 namespace kestrova::python {
 namespace {
 
-ColumnForm FormOf(const plan::ColumnInfo& column) {
+// The registers' numbers, straight from the calculation: the same as their
+// cells' text, which is written from them.
+std::int32_t RegisterValues::*IntegerOf(plan::Column column) {
     using plan::Column;
-    switch (column.column) {
+    switch (column) {
         case Column::R:
+            return &RegisterValues::r;
         case Column::N:
+            return &RegisterValues::n;
         case Column::P:
+            return &RegisterValues::p;
         case Column::S:
+            return &RegisterValues::s;
         case Column::C:
+            return &RegisterValues::c;
         case Column::G:
-            return ColumnForm::Int32;
-        case Column::Achieved:
-            return ColumnForm::Float64;
+            return &RegisterValues::g;
         default:
-            return column.kind == plan::CellKind::Flag ? ColumnForm::Bool : ColumnForm::Text;
+            return nullptr;
     }
+}
+
+ColumnForm FormOf(const plan::ColumnInfo& column) {
+    if (IntegerOf(column.column) != nullptr) return ColumnForm::Int32;
+    if (column.column == plan::Column::Achieved) return ColumnForm::Float64;
+    return column.kind == plan::CellKind::Flag ? ColumnForm::Bool : ColumnForm::Text;
 }
 
 // The code points of valid UTF-8 (a stray byte counts as one).
@@ -67,7 +78,7 @@ const std::vector<TableColumn>& TableColumns() {
     static const std::vector<TableColumn> columns = [] {
         std::vector<TableColumn> made;
         for (const plan::ColumnInfo& column : plan::kColumns)
-            if (!column.csv.empty()) made.push_back({&column, FormOf(column)});
+            if (!column.csv.empty()) made.push_back({&column, FormOf(column), IntegerOf(column.column)});
         return made;
     }();
     return columns;
@@ -88,6 +99,12 @@ PlanTable::PlanTable(const plan::Channels& channels, const MemoryPanel& paramete
             range.bytes.resize(columns.size());
             range.ends.resize(columns.size());
             range.widest.assign(columns.size(), 0);
+            const auto channelsHere = static_cast<std::size_t>(range.end - range.first);
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                if (columns[i].form != ColumnForm::Text) continue;
+                range.ends[i].reserve(channelsHere);
+                range.bytes[i].reserve(channelsHere * 8);
+            }
             MemoryPanel panel = parameters;
             CalculationMemo memo;
             plan::ChannelResult result;
@@ -99,17 +116,18 @@ PlanTable::PlanTable(const plan::Channels& channels, const MemoryPanel& paramete
                 const auto at = static_cast<std::size_t>(k);
                 for (std::size_t i = 0; i < columns.size(); ++i) {
                     const plan::ColumnInfo& info = *columns[i].info;
+                    if (columns[i].form == ColumnForm::Int32) {
+                        static_cast<std::int32_t*>(numbers[i])[at] =
+                            result.fault ? 0 : result.values.*columns[i].integer;
+                        continue;
+                    }
                     std::string_view text;
                     const bool has =
                         (!result.fault || info.ofFault) && info.cell(result, scratch, buffer, text);
                     const char* const end = text.data() + text.size();
                     switch (columns[i].form) {
-                        case ColumnForm::Int32: {
-                            std::int32_t value = 0;
-                            if (has) std::from_chars(text.data(), end, value);
-                            static_cast<std::int32_t*>(numbers[i])[at] = value;
+                        case ColumnForm::Int32:
                             break;
-                        }
                         case ColumnForm::Float64: {
                             double value = std::numeric_limits<double>::quiet_NaN();
                             if (has) std::from_chars(text.data(), end, value);
@@ -122,7 +140,9 @@ PlanTable::PlanTable(const plan::Channels& channels, const MemoryPanel& paramete
                         case ColumnForm::Text:
                             if (has) {
                                 range.bytes[i] += text;
-                                range.widest[i] = std::max(range.widest[i], CodePoints(text));
+                                // No more code points than bytes: most texts need no count.
+                                if (text.size() > range.widest[i])
+                                    range.widest[i] = std::max(range.widest[i], CodePoints(text));
                             }
                             if (range.bytes[i].size() > std::numeric_limits<std::uint32_t>::max())
                                 throw std::length_error("more than 4 GiB of text in one column");

@@ -22,6 +22,7 @@ enum class ColumnForm { Int32, Float64, Bool, Text };
 struct TableColumn {
     const plan::ColumnInfo* info;
     ColumnForm form;
+    std::int32_t RegisterValues::*integer = nullptr;  // an Int32 column's number, as the calculation gave it
 };
 
 // The plan's CSV columns, in their order.

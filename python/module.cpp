@@ -210,7 +210,7 @@ py::tuple Decode(const std::vector<std::string>& texts, const std::string& set) 
 // standard error, if anything) and its exit status.
 py::tuple Verify(const std::vector<std::string>& texts, const std::string& path, bool band,
                  unsigned threads) {
-    std::vector<std::string> args{"--verify", path, "--threads", std::to_string(Threads(threads))};
+    std::vector<std::string> args{"--verify=" + path, "--threads", std::to_string(Threads(threads))};
     if (band) args.push_back("--band");
     for (std::string& arg : ParameterArguments(texts)) args.push_back(std::move(arg));
     std::string out, error;

@@ -175,7 +175,7 @@ def test_the_band_guard():
         kestrova.plan(P, "900")
 
 
-def test_decode_and_verify(tmp_path):
+def test_decode_and_verify(tmp_path, monkeypatch):
     d = kestrova.decode(P, "0014 10 00C 19C 07")
     assert (d.N, d.achieved, d.problems) == (400, "900", [])
     assert kestrova.decode(P, "0014 10 00C 19D 07").problems
@@ -186,6 +186,9 @@ def test_decode_and_verify(tmp_path):
                     "csv", "-o", str(plan)], check=True)
     report = kestrova.verify(plan, P, band=True)
     assert report.exit_status == 0 and report and report.lines
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "-band.csv").write_bytes(plan.read_bytes())  # a name that looks like an option
+    assert kestrova.verify("-band.csv", P).lines == kestrova.verify(plan, P).lines
     plan.write_text(plan.read_text().replace(",19C,", ",19D,", 1))
     assert kestrova.verify(plan, P).exit_status == 1
     missing = kestrova.verify(tmp_path / "none.csv", P)

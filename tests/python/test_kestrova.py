@@ -215,3 +215,37 @@ def test_the_stubs_type_check_a_script(tmp_path):
                       "wrong: str = ch.C\n")
     out, _, status = api.run([str(script), "--cache-dir", str(tmp_path / "cache"), "--no-error-summary"])
     assert status == 1 and out.count("error:") == 1 and ":5:" in out, out
+
+
+def test_every_thread_count_gives_the_same_table():
+    p = with_(fl="699.5", fh="760", step="0.25", fref="0.75")
+    one = kestrova.band(p, threads=1)
+    for threads in (2, 3, 7, 300):
+        other = kestrova.band(p, threads=threads)
+        for column in one.columns:
+            assert numpy.array_equal(one[column], other[column], equal_nan=one[column].dtype == numpy.float64), \
+                (threads, column)
+    assert len(kestrova.plan(P, [], threads=4)) == 0
+    assert list(kestrova.plan(P, ["900", "901"], threads=8)["Ct"]) == ["19C", "19E"]
+
+
+def test_the_band_leaves_the_interpreter_free():
+    import threading
+    ticks = []
+    stop = threading.Event()
+
+    def tick():
+        while not stop.is_set():
+            ticks.append(1)
+            stop.wait(0.001)
+
+    ticker = threading.Thread(target=tick)
+    ticker.start()
+    try:
+        before = len(ticks)
+        kestrova.band(with_(step="0.0002"))  # 500001 channels
+        during = len(ticks) - before
+    finally:
+        stop.set()
+        ticker.join()
+    assert during >= 3  # the ticker ran while the band was computed

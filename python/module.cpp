@@ -69,7 +69,7 @@ std::vector<std::string> ParameterArguments(const std::vector<std::string>& text
 
 unsigned Threads(unsigned asked) {
     if (asked != 0) return asked;
-    return std::max(1u, std::min(plan::kMostDefaultThreads, std::thread::hardware_concurrency()));
+    return plan::DefaultThreads();
 }
 
 // One channel: a dict of its outputs, or ("fault", kind's words, step, the window's words).

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/calculation_memo.h"
+#include "files/text_encoding.h"
 
 namespace kestrova::python {
 namespace {
@@ -41,34 +42,33 @@ ColumnForm FormOf(const plan::ColumnInfo& column) {
     return column.kind == plan::CellKind::Flag ? ColumnForm::Bool : ColumnForm::Text;
 }
 
-// The code points of valid UTF-8 (a stray byte counts as one).
+// The code point that begins at text[at] and its length, by the files
+// layer's reading of UTF-8; a byte that begins no well-formed character is
+// one U+FFFD, as in CodePoints, so the two always agree on a text's width.
+char32_t CodePointAt(std::string_view text, std::size_t& at) {
+    const std::size_t length = files::Utf8Length(text, at);
+    if (length == 0) {
+        ++at;
+        return U'\uFFFD';
+    }
+    const auto lead = static_cast<unsigned char>(text[at]);
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    at += length;
+    return code;
+}
+
 std::size_t CodePoints(std::string_view text) {
     std::size_t count = 0;
-    for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    for (std::size_t at = 0; at < text.size(); ++count) CodePointAt(text, at);
     return count;
 }
 
-// UTF-8 to UCS-4; a byte that begins no valid sequence becomes U+FFFD.
+// UTF-8 to UCS-4, width code points padded with zeros.
 void Decode(std::string_view text, char32_t* out, std::size_t width) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < text.size() && n < width; ++n) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = byte < 0x80    ? 1
-                                   : byte >= 0xF0 ? 4
-                                   : byte >= 0xE0 ? 3
-                                   : byte >= 0xC0 ? 2
-                                                  : 0;
-        if (length == 0 || i + length > text.size()) {
-            out[n] = U'\uFFFD';
-            ++i;
-            continue;
-        }
-        char32_t code = length == 1 ? byte : byte & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k)
-            code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        out[n] = code;
-        i += length;
-    }
+    for (std::size_t at = 0; at < text.size() && n < width; ++n) out[n] = CodePointAt(text, at);
     for (; n < width; ++n) out[n] = 0;
 }
 

@@ -1,8 +1,10 @@
 // The option table and the parser made from it.
 #include "plan/command_line/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <thread>
 
 #include "core/numeric_text.h"
 #include "plan/command_line/option_table.h"
@@ -192,6 +194,10 @@ std::vector<std::string> OptionSpellings() {
         spellings.emplace_back(option.name);
     }
     return spellings;
+}
+
+unsigned DefaultThreads() {
+    return std::max(1u, std::min(kMostDefaultThreads, std::thread::hardware_concurrency()));
 }
 
 }  // namespace kestrova::plan

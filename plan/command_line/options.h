@@ -40,6 +40,8 @@ struct Options {
 
 // The threads a run uses when --threads does not say: one per core, up to this.
 inline constexpr unsigned kMostDefaultThreads = 8;
+// That many: one per core, from 1 to kMostDefaultThreads.
+unsigned DefaultThreads();
 
 // Raises UsageError. A negative number is a frequency, not an option; "--"
 // ends the options; "--name=value" and "--name value" are the same.

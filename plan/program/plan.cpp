@@ -2,10 +2,8 @@
 // decode or a verify.
 #include "plan/program/plan.h"
 
-#include <algorithm>
 #include <exception>
 #include <new>
-#include <thread>
 
 #include "files/file_fault.h"
 #include "plan/checks/check_runs.h"
@@ -27,8 +25,7 @@ int Run(const std::vector<std::string>& args, const PlanIo& io, std::string& err
         return kAllComputed;
     }
     const MemoryPanel parameters = Parameters(options);
-    const unsigned cores = std::max(1u, std::min(kMostDefaultThreads, std::thread::hardware_concurrency()));
-    const unsigned threads = options.threads != 0 ? options.threads : cores;
+    const unsigned threads = options.threads != 0 ? options.threads : DefaultThreads();
     if (options.mode == Mode::Decode) return RunDecode(options, parameters, threads, io, error);
     if (options.mode == Mode::Verify) return RunVerify(options, parameters, threads, io, error);
 

@@ -116,9 +116,12 @@ def test_parameters_are_texts_and_immutable(tmp_path):
         kestrova.Parameters.from_ini(tmp_path / "long.INI")
 
 
+# kestrova-plan with the worked example's parameters.
+PLAN_EXAMPLE = [PLAN, *[f"--{n.replace('_', '-')}={v}" for n, v in EXAMPLE.items()]]
+
+
 def planned_csv(args):
-    run = subprocess.run([PLAN, *[f"--{n.replace('_', '-')}={v}" for n, v in EXAMPLE.items()], "--format", "csv",
-                          *args], capture_output=True, text=True)
+    run = subprocess.run([*PLAN_EXAMPLE, "--format", "csv", *args], capture_output=True, text=True)
     assert run.returncode in (0, 1), run.stderr
     return list(csv.DictReader(io.StringIO(run.stdout)))
 
@@ -182,8 +185,7 @@ def test_decode_and_verify(tmp_path, monkeypatch):
     with pytest.raises(ValueError):
         kestrova.decode(P, "0014 zz")
     plan = tmp_path / "band.csv"
-    subprocess.run([PLAN, *[f"--{n.replace('_', '-')}={v}" for n, v in EXAMPLE.items()], "--band", "--format",
-                    "csv", "-o", str(plan)], check=True)
+    subprocess.run([*PLAN_EXAMPLE, "--band", "--format", "csv", "-o", str(plan)], check=True)
     report = kestrova.verify(plan, P, band=True)
     assert report.exit_status == 0 and report and report.lines
     monkeypatch.chdir(tmp_path)
